@@ -1,0 +1,12 @@
+# Build settings compiled into the shell (read through Defines / MyAppInfo).
+set(GS_GATEWAY_ROOT "https://content.example.com/gameshell/" CACHE STRING "Gateway root URL; must end with /")
+set(GS_PACKAGE_DOWNLOAD_LINK "https://download.example.com/versions/official.apk" CACHE STRING "Package download link for forced updates")
+set(GS_IOS_STORE_ID "000000000" CACHE STRING "Store id of the iOS edition")
+set(GS_CRASH_REPORT_APP_ID "" CACHE STRING "Crash-report SDK app id")
+set(GS_SCRIPT_KEY "k7Qz2Lp" CACHE STRING "7-character ASCII key that scrambles script files (content build and client)")
+set(GS_APP_VERSION "1.0.0" CACHE STRING "Application version name X.Y.Z")
+
+string(LENGTH "${GS_SCRIPT_KEY}" _gs_key_len)
+if(NOT _gs_key_len EQUAL 7)
+  message(FATAL_ERROR "GS_SCRIPT_KEY must be exactly 7 ASCII characters")
+endif()

@@ -1,0 +1,135 @@
+#include "platform/engine/Files.h"
+
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <random>
+
+namespace engine::files {
+namespace {
+
+void setError(std::string* error, std::string text) {
+  if (error) *error = std::move(text);
+}
+
+std::string errnoText(const char* what, const std::string& path) {
+  return std::string(what) + " " + path + ": " + std::strerror(errno);
+}
+
+bool syncFolderOf(const std::string& path, std::string* error) {
+  auto folder = std::filesystem::path(path).parent_path();
+  std::string dir = folder.empty() ? "." : folder.string();
+  int fd = ::open(dir.c_str(), O_RDONLY | O_DIRECTORY);
+  if (fd < 0) {
+    setError(error, errnoText("cannot open folder", dir));
+    return false;
+  }
+  bool ok = ::fsync(fd) == 0;
+  if (!ok) setError(error, errnoText("cannot sync folder", dir));
+  ::close(fd);
+  return ok;
+}
+
+std::string tempNameFor(const std::string& path) {
+  static std::mt19937_64 rng{std::random_device{}()};
+  return path + ".tmp" + std::to_string(::getpid()) + "_" + std::to_string(rng() % 1000000007ULL);
+}
+
+}  // namespace
+
+std::optional<std::string> read(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  if (!in) return std::nullopt;
+  std::string bytes;
+  in.seekg(0, std::ios::end);
+  auto size = in.tellg();
+  if (size < 0) return std::nullopt;
+  bytes.resize(static_cast<size_t>(size));
+  in.seekg(0, std::ios::beg);
+  if (size > 0 && !in.read(bytes.data(), size)) return std::nullopt;
+  return bytes;
+}
+
+bool writeAtomic(const std::string& path, std::string_view bytes, std::string* error) {
+  std::string temp = tempNameFor(path);
+  int fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+  if (fd < 0) {
+    setError(error, errnoText("cannot create", temp));
+    return false;
+  }
+  const char* p = bytes.data();
+  size_t left = bytes.size();
+  while (left > 0) {
+    ssize_t n = ::write(fd, p, left);
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) {
+      setError(error, errnoText("cannot write", temp));
+      ::close(fd);
+      ::unlink(temp.c_str());
+      return false;
+    }
+    p += n;
+    left -= static_cast<size_t>(n);
+  }
+  // A failed fsync is an error and is never retried: the kernel may have dropped the dirty pages.
+  if (::fsync(fd) != 0) {
+    setError(error, errnoText("cannot sync", temp));
+    ::close(fd);
+    ::unlink(temp.c_str());
+    return false;
+  }
+  if (::close(fd) != 0) {
+    setError(error, errnoText("cannot close", temp));
+    ::unlink(temp.c_str());
+    return false;
+  }
+  if (::rename(temp.c_str(), path.c_str()) != 0) {
+    setError(error, errnoText("cannot rename over", path));
+    ::unlink(temp.c_str());
+    return false;
+  }
+  return syncFolderOf(path, error);
+}
+
+bool commitAtomic(const std::string& tempPath, const std::string& path, std::string* error) {
+  int fd = ::open(tempPath.c_str(), O_RDONLY | O_CLOEXEC);
+  if (fd < 0) {
+    setError(error, errnoText("cannot open", tempPath));
+    return false;
+  }
+  bool synced = ::fsync(fd) == 0;
+  if (!synced) setError(error, errnoText("cannot sync", tempPath));
+  ::close(fd);
+  if (!synced) return false;
+  if (::rename(tempPath.c_str(), path.c_str()) != 0) {
+    setError(error, errnoText("cannot rename over", path));
+    return false;
+  }
+  return syncFolderOf(path, error);
+}
+
+bool isSafeFileName(std::string_view name) {
+  if (name.empty() || name == "." || name == "..") return false;
+  if (name.find('\0') != std::string_view::npos) return false;
+  if (name.find('/') != std::string_view::npos || name.find('\\') != std::string_view::npos) return false;
+  if (name.find("..") != std::string_view::npos) return false;
+  if (name.size() >= 2 && name[1] == ':') return false;  // drive-letter absolute path
+  return true;
+}
+
+std::string join(std::string_view folder, std::string_view name) {
+  std::string out(folder);
+  while (!out.empty() && out.back() == '/') out.pop_back();
+  std::string_view rest = name;
+  while (!rest.empty() && rest.front() == '/') rest.remove_prefix(1);
+  if (out.empty()) return std::string(rest);
+  out += '/';
+  out += rest;
+  return out;
+}
+
+}  // namespace engine::files

@@ -1,0 +1,27 @@
+#pragma once
+
+#include <optional>
+#include <string>
+#include <string_view>
+
+namespace engine::files {
+
+// Whole file as bytes, or nothing when it cannot be read.
+std::optional<std::string> read(const std::string& path);
+
+// Writes `bytes` to a temporary file beside `path`, fsyncs it, renames it over `path` and syncs the
+// folder, so a reader sees the old content or the new, never a short file. On failure the target is
+// untouched, the temporary file is removed and `error` (when given) says why.
+bool writeAtomic(const std::string& path, std::string_view bytes, std::string* error = nullptr);
+
+// Same guarantee for a file that was already written in full at `tempPath` (a finished download).
+bool commitAtomic(const std::string& tempPath, const std::string& path, std::string* error = nullptr);
+
+// A name from a manifest, a server or Lua that becomes one component of a file path: not empty, no
+// path separator, no "..", no NUL, not absolute.
+bool isSafeFileName(std::string_view name);
+
+// Joins a folder and a file name with exactly one "/".
+std::string join(std::string_view folder, std::string_view name);
+
+}  // namespace engine::files
