@@ -15,16 +15,17 @@ find_package(CLI11 CONFIG REQUIRED)
 find_package(RapidJSON QUIET)
 find_path(RAPIDJSON_INCLUDE_DIR rapidjson/reader.h REQUIRED)
 find_path(GLM_INCLUDE_DIR glm/glm.hpp REQUIRED)
-find_path(HTTPLIB_INCLUDE_DIR httplib.h REQUIRED)
 
 add_library(gs_rapidjson INTERFACE)
 target_include_directories(gs_rapidjson SYSTEM INTERFACE ${RAPIDJSON_INCLUDE_DIR})
 target_compile_definitions(gs_rapidjson INTERFACE RAPIDJSON_HAS_STDSTRING=1)
 add_library(gs_glm INTERFACE)
 target_include_directories(gs_glm SYSTEM INTERFACE ${GLM_INCLUDE_DIR})
+# Debian's cpp-httplib is a compiled library whose class layouts depend on the flags it was built with,
+# so its users take pkg-config's flags along with the library.
+pkg_check_modules(CPP_HTTPLIB REQUIRED IMPORTED_TARGET GLOBAL cpp-httplib)
 add_library(gs_httplib INTERFACE)
-target_include_directories(gs_httplib SYSTEM INTERFACE ${HTTPLIB_INCLUDE_DIR})
-target_link_libraries(gs_httplib INTERFACE Threads::Threads)
+target_link_libraries(gs_httplib INTERFACE PkgConfig::CPP_HTTPLIB OpenSSL::SSL OpenSSL::Crypto Threads::Threads)
 
 if(GS_BUILD_TESTS)
   find_package(GTest REQUIRED)

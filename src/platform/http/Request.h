@@ -1,0 +1,102 @@
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <span>
+#include <string>
+#include <string_view>
+
+#include "platform/engine/AsyncOperation.h"
+#include "platform/http/DownloadReceiver.h"
+#include "platform/http/Headers.h"
+#include "platform/http/RequestOptions.h"
+#include "platform/http/Result.h"
+#include "platform/http/TransferListener.h"
+
+namespace http {
+
+class Client;
+class RequestListener;
+
+// An HTTP(S) GET, or a read of a local file (a file URL or a plain path), transferred on the client thread
+// and completed on the main thread, where frame tasks can co_await it. Set it up, send() it, and read the
+// results once isDone(). The body stays in memory unless it is saved to a file or handed to a receiver.
+// Main thread only; destroying a request in flight cancels its transfer.
+class Request : public engine::AsyncOperation, public std::enable_shared_from_this<Request> {
+ public:
+  static std::shared_ptr<Request> get(std::string url);
+  ~Request() override;
+  Request(const Request&) = delete;
+  Request& operator=(const Request&) = delete;
+
+  const std::string& url() const { return url_; }
+
+  // Set-up, before send().
+  void setRequestHeader(std::string name, std::string value);
+  void setTimeout(int seconds);
+  void setStallTimeout(int seconds);
+  void setByteLimit(uint64_t maxBytes);
+  void setMaxRedirects(int count);
+  void setOptions(RequestOptions options);
+  const RequestOptions& options() const { return options_; }
+  // The body goes into this file instead of memory; an error reply's body never does. The client thread
+  // writes the file.
+  void saveToFile(std::string path, FileMode mode = FileMode::Truncate);
+  // The body goes to this receiver in chunks of at most its buffer size, on the main thread.
+  void setReceiver(std::shared_ptr<DownloadReceiver> receiver);
+
+  void send();
+  // Ends the transfer; the request completes at once as Aborted.
+  void abort();
+  // Ends the transfer and drops the request's body and receiver; it never completes after this.
+  void release();
+
+  bool isSent() const { return state_ != State::Setup; }
+  Result result() const { return result_; }
+  bool succeeded() const { return result_ == Result::Success; }
+  const std::string& error() const { return error_; }
+  // 0 until the response head arrives, and for local files.
+  long statusCode() const { return head_.status; }
+  const ResponseHead& responseHead() const { return head_; }
+  std::optional<std::string> responseHeader(std::string_view name) const { return head_.headers.find(name); }
+  // The body kept in memory: the content, or the start of an error reply's body.
+  const std::string& text() const { return body_; }
+  std::span<const uint8_t> bytes() const {
+    return {reinterpret_cast<const uint8_t*>(body_.data()), body_.size()};
+  }
+  uint64_t downloadedBytes() const { return downloadedBytes_; }
+  std::optional<uint64_t> totalBytes() const { return head_.contentLength; }
+
+ private:
+  friend class RequestListener;
+  enum class State { Setup, Sent, Finished, Released };
+
+  explicit Request(std::string url);
+  bool inSetup(std::string_view operation) const;
+  void cancelTransfer();
+  void finish(TransferOutcome outcome);
+  // Main-thread ends of the listener's messages.
+  void takeHead(ResponseHead head);
+  void takeProgress(uint64_t downloaded);
+  void takeChunk(const std::string& chunk);
+
+  std::string url_;
+  RequestOptions options_;
+  std::optional<std::string> filePath_;
+  FileMode fileMode_ = FileMode::Truncate;
+  std::shared_ptr<DownloadReceiver> receiver_;
+
+  State state_ = State::Setup;
+  std::weak_ptr<Client> client_;
+  uint64_t transferId_ = 0;
+  Result result_ = Result::Pending;
+  std::string error_;
+  ResponseHead head_;
+  std::string body_;
+  uint64_t downloadedBytes_ = 0;
+};
+
+using RequestPtr = std::shared_ptr<Request>;
+
+}  // namespace http

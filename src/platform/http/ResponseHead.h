@@ -1,0 +1,19 @@
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+
+#include "platform/http/Headers.h"
+
+namespace http {
+
+// Status and header fields of the final response (after redirects). Local file reads have status 0.
+struct ResponseHead {
+  long status = 0;
+  std::string statusLine;  // "HTTP/1.1 206 Partial Content"
+  Headers headers;
+  std::optional<uint64_t> contentLength;
+};
+
+}  // namespace http
