@@ -42,6 +42,14 @@ size_t MainThread::pending() {
   return queue().work.size();
 }
 
+void MainThread::clear() {
+  std::deque<std::function<void()>> dropped;
+  {
+    std::lock_guard lock(queue().mutex);
+    dropped.swap(queue().work);
+  }
+}
+
 void MainThread::markCurrent() {
   std::thread::id none{};
   queue().mainId.compare_exchange_strong(none, std::this_thread::get_id());

@@ -12,6 +12,8 @@ class MainThread {
   // Runs everything posted so far (work posted while draining waits for the next drain). Main thread only.
   static size_t drain();
   static size_t pending();
+  // Drops everything posted and not yet run (engine reset).
+  static void clear();
   // The thread that first called drain() or markCurrent() is the main thread.
   static void markCurrent();
   static bool isCurrent();

@@ -1,5 +1,6 @@
 #include "platform/engine/Object.h"
 
+#include <memory>
 #include <vector>
 
 namespace engine {
@@ -57,6 +58,10 @@ int32_t nextInstanceId() {
 Object::Object(std::string name)
     : name_(std::move(name)), instanceId_(nextInstanceId()), handle_(table().acquire(this)) {}
 
+Object::Object(const Object& other)
+    : std::enable_shared_from_this<Object>(), name_(other.name_), instanceId_(nextInstanceId()),
+      handle_(table().acquire(this)) {}
+
 Object::~Object() { table().release(handle_); }
 
 void Object::markDestroyed() {
@@ -73,5 +78,61 @@ Object* Object::resolve(ObjectHandle handle) {
 }
 
 size_t Object::liveCount() { return table().live; }
+
+namespace {
+
+std::vector<std::weak_ptr<Object>>& pendingDestroys() {
+  static std::vector<std::weak_ptr<Object>> pending;
+  return pending;
+}
+
+std::vector<std::shared_ptr<Object>>& destroyedThisFrame() {
+  static std::vector<std::shared_ptr<Object>> destroyed;
+  return destroyed;
+}
+
+}  // namespace
+
+void Object::Destroy(Object* object) {
+  if (!object || object->destroyed()) return;
+  pendingDestroys().push_back(object->weak_from_this());
+}
+
+void Object::DestroyImmediate(Object* object) {
+  if (!object || object->destroyed()) return;
+  // Keeps the object alive until its lifecycle has run, even when its owner lets go of it meanwhile.
+  auto keep = object->weak_from_this().lock();
+  object->destroyImmediately();
+  if (keep) destroyedThisFrame().push_back(std::move(keep));
+}
+
+size_t Object::flushPendingDestroys() {
+  size_t count = 0;
+  // Destroying may request further destroys (OnDestroy of one object destroying another): run them too.
+  while (!pendingDestroys().empty()) {
+    auto batch = std::move(pendingDestroys());
+    pendingDestroys().clear();
+    for (auto& weak : batch) {
+      if (auto object = weak.lock(); object && !object->destroyed()) {
+        DestroyImmediate(object.get());
+        ++count;
+      }
+    }
+  }
+  // Freeing can run destructors that destroy more objects: keep releasing until nothing is left.
+  while (!destroyedThisFrame().empty()) {
+    auto released = std::move(destroyedThisFrame());
+    destroyedThisFrame().clear();
+  }
+  return count;
+}
+
+void Object::clearPendingDestroys() {
+  pendingDestroys().clear();
+  while (!destroyedThisFrame().empty()) {
+    auto released = std::move(destroyedThisFrame());
+    destroyedThisFrame().clear();
+  }
+}
 
 }  // namespace engine

@@ -20,7 +20,6 @@ class Object : public std::enable_shared_from_this<Object> {
  public:
   explicit Object(std::string name = {});
   virtual ~Object();
-  Object(const Object&) = delete;
   Object& operator=(const Object&) = delete;
 
   const std::string& name() const { return name_; }
@@ -33,9 +32,25 @@ class Object : public std::enable_shared_from_this<Object> {
   static Object* resolve(ObjectHandle handle);
   static size_t liveCount();
 
+  // Destroys `object` at the end of the current frame (nullptr and already destroyed objects are ignored).
+  static void Destroy(Object* object);
+  // Destroys `object` at once.
+  static void DestroyImmediate(Object* object);
+  // Carries out the destroys requested with Destroy, then lets go of the objects destroyed since the last
+  // call (DestroyImmediate keeps them in memory until then, so code further up the stack that still runs
+  // on them stays safe). The frame loop calls it at the end of every frame.
+  static size_t flushPendingDestroys();
+  // Forgets pending destroys without carrying them out (engine reset).
+  static void clearPendingDestroys();
+
  protected:
+  // A copy is a new object (own instance id and handle) with the same name; clones of components use it.
+  Object(const Object& other);
+
   // Marks the object destroyed at once: every Ref and handle to it reads as none from here on.
   void markDestroyed();
+  // What destroying means for this kind of object; scene objects and components run their lifecycle here.
+  virtual void destroyImmediately() { markDestroyed(); }
 
  private:
   std::string name_;

@@ -1,0 +1,23 @@
+#pragma once
+
+#include <rapidjson/document.h>
+
+#include <memory>
+
+#include "platform/engine/Object.h"
+
+namespace engine {
+
+class AssetLoadContext;
+
+// Factories of the built-in document types (see FORMAT.md for the documents they read).
+class BuiltInAssetReaders {
+ public:
+  static std::shared_ptr<Object> readSprite(const rapidjson::Value& document, AssetLoadContext& context);
+  static std::shared_ptr<Object> readSpriteAtlas(const rapidjson::Value& document, AssetLoadContext& context);
+  static std::shared_ptr<Object> readMaterial(const rapidjson::Value& document, AssetLoadContext& context);
+  // The generic config: every field kept, every reference resolved.
+  static std::shared_ptr<Object> readConfig(const rapidjson::Value& document, AssetLoadContext& context);
+};
+
+}  // namespace engine

@@ -1,0 +1,41 @@
+#pragma once
+
+#include <vector>
+
+#include "platform/engine/Color.h"
+#include "platform/engine/Component.h"
+
+namespace engine {
+
+enum class CameraClearFlags { Skybox = 1, SolidColor = 2, Depth = 3, Nothing = 4 };
+
+// A camera is only state here (nothing is rendered): what the shell sets and reads.
+class Camera : public Component {
+ public:
+
+  // The camera marked as main when one is enabled and active, else the first enabled, active camera in
+  // the loaded scenes (active scene first); nullptr when there is none.
+  static Camera* main();
+  static std::vector<Camera*> allCameras();
+
+  Color backgroundColor() const { return backgroundColor_; }
+  void setBackgroundColor(const Color& c) { backgroundColor_ = c; }
+  CameraClearFlags clearFlags() const { return clearFlags_; }
+  void setClearFlags(CameraClearFlags flags) { clearFlags_ = flags; }
+  // Stands in for the main-camera tag.
+  bool isMainCamera() const { return isMain_; }
+  void setMainCamera(bool main) { isMain_ = main; }
+  float fieldOfView() const { return fieldOfView_; }
+  void setFieldOfView(float degrees) { fieldOfView_ = degrees; }
+  float depth() const { return depth_; }
+  void setDepth(float depth) { depth_ = depth; }
+
+ private:
+  Color backgroundColor_{0.19f, 0.30f, 0.47f, 0.0f};
+  CameraClearFlags clearFlags_ = CameraClearFlags::Skybox;
+  bool isMain_ = false;
+  float fieldOfView_ = 60.0f;
+  float depth_ = 0.0f;
+};
+
+}  // namespace engine

@@ -1,0 +1,41 @@
+#pragma once
+
+#include <cstdint>
+
+#include "platform/engine/FramePhase.h"
+
+namespace engine {
+
+// The frame loop. One step: advance time; apply injected input and drain the main-thread queue
+// (background completions, engine messages); finish pending scene loads, unloads and asset unloads;
+// Start for components that have not started, Update; resume frame tasks whose wait is over; LateUpdate;
+// the GUI pass; end-of-frame waits; deferred destroys.
+class Player {
+ public:
+  struct RunLimits {
+    int64_t maxFrames = 0;   // 0: no limit
+    double maxSeconds = 0;   // unscaled seconds of the run; 0: no limit
+  };
+
+  // One frame: Time::fixedStep() long, or as long as it really took since the previous one.
+  static void step();
+  // Steps until Application::Quit() or a limit is reached, pacing frames to the target frame rate (or
+  // the vertical sync) unless a fixed step is set. On quit, every component gets OnApplicationQuit.
+  // Returns the number of frames run.
+  static int64_t run(const RunLimits& limits);
+  static int64_t run() { return run(RunLimits()); }
+  static FramePhase phase();
+
+  // Application events, delivered at once to every enabled component of an active object.
+  static void sendApplicationFocus(bool focused);
+  static void sendApplicationPause(bool paused);
+  // OnApplicationQuit to every enabled component of an active object (once per quit).
+  static void sendApplicationQuit();
+
+  // Resets the engine's process state: destroys every scene and object, clears pending work, input, time
+  // and application settings, scene builders and sources. Component type registrations and unused-asset
+  // unloaders are kept.
+  static void reset();
+};
+
+}  // namespace engine

@@ -1,0 +1,52 @@
+#include "platform/engine/testing/World.h"
+
+#include <stdlib.h>
+
+#include <filesystem>
+#include <stdexcept>
+
+#include "platform/engine/Application.h"
+#include "platform/engine/MainThread.h"
+#include "platform/engine/Player.h"
+#include "platform/engine/Time.h"
+
+namespace engine::testing {
+
+World::World(double fixedTimeStep) {
+  Player::reset();
+  MainThread::markCurrent();
+  Time::setFixedStep(fixedTimeStep);
+
+  std::string pattern = (std::filesystem::temp_directory_path() / "gameshell-world-XXXXXX").string();
+  if (!::mkdtemp(pattern.data())) throw std::runtime_error("cannot create a temporary folder for the test world");
+  root_ = pattern;
+  persistentPath_ = root_ + "/persistent";
+  packagePath_ = root_ + "/package";
+  std::filesystem::create_directories(persistentPath_);
+  std::filesystem::create_directories(packagePath_);
+  Application::setPersistentDataPath(persistentPath_);
+  Application::setStreamingAssetsPath(packagePath_);
+}
+
+World::~World() {
+  Player::reset();
+  if (!root_.empty()) {
+    std::error_code ec;
+    std::filesystem::remove_all(root_, ec);
+  }
+}
+
+void World::step(int frames) {
+  for (int i = 0; i < frames; ++i) Player::step();
+}
+
+bool World::runUntil(const std::function<bool()>& predicate, int maxFrames) {
+  if (predicate()) return true;
+  for (int i = 0; i < maxFrames; ++i) {
+    Player::step();
+    if (predicate()) return true;
+  }
+  return false;
+}
+
+}  // namespace engine::testing
