@@ -1,0 +1,92 @@
+// File checksum throughput on a cached 256 MB file against memcpy of the same size, run side by side;
+// prints the ratio of the two throughputs at the end.
+#include <benchmark/benchmark.h>
+
+#include <cstdio>
+#include <cstring>
+#include <filesystem>
+#include <map>
+#include <memory>
+#include <random>
+#include <string>
+
+#include "platform/engine/Debug.h"
+#include "platform/engine/Files.h"
+#include "shell/assets/AssetKit.h"
+
+namespace {
+
+constexpr std::size_t FileSize = 256u << 20;
+std::string createdFile;  // removed at the end
+
+const std::string& cachedFile() {
+  static const std::string path = [] {
+    auto file = (std::filesystem::temp_directory_path() / "checksum_bench_256mb").string();
+    std::string bytes(FileSize, '\0');
+    std::mt19937_64 random(11);
+    for (std::size_t i = 0; i + 8 <= bytes.size(); i += 8) {
+      std::uint64_t word = random();
+      std::memcpy(&bytes[i], &word, 8);
+    }
+    if (!engine::files::writeAtomic(file, bytes)) std::abort();
+    createdFile = file;
+    shell::AssetKit::ComputeFileChecksum(file);  // warms the page cache
+    return file;
+  }();
+  return path;
+}
+
+void ComputeFileChecksum(benchmark::State& state) {
+  const std::string& path = cachedFile();
+  for (auto _ : state) {
+    auto checksum = shell::AssetKit::ComputeFileChecksum(path);
+    if (!checksum) state.SkipWithError("checksum failed");
+    benchmark::DoNotOptimize(checksum);
+  }
+  state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * FileSize));
+}
+
+void Memcpy(benchmark::State& state) {
+  auto from = std::make_unique<char[]>(FileSize);
+  auto to = std::make_unique<char[]>(FileSize);
+  std::memset(from.get(), 1, FileSize);
+  std::memset(to.get(), 2, FileSize);  // both buffers are mapped before timing
+  for (auto _ : state) {
+    std::memcpy(to.get(), from.get(), FileSize);
+    benchmark::ClobberMemory();
+  }
+  state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * FileSize));
+}
+
+BENCHMARK(ComputeFileChecksum)->Unit(benchmark::kMillisecond)->MinTime(2.0);
+BENCHMARK(Memcpy)->Unit(benchmark::kMillisecond)->MinTime(2.0);
+
+class RecordingReporter : public benchmark::ConsoleReporter {
+ public:
+  void ReportRuns(const std::vector<Run>& runs) override {
+    for (const auto& run : runs) seconds[run.benchmark_name()] = run.GetAdjustedRealTime();
+    ConsoleReporter::ReportRuns(runs);
+  }
+  // The time of the first run whose name begins with `name`, or 0.
+  double Find(const std::string& name) const {
+    auto it = seconds.lower_bound(name);
+    return it != seconds.end() && it->first.starts_with(name) ? it->second : 0.0;
+  }
+  std::map<std::string, double> seconds;
+};
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  engine::Debug::setConsoleOutput(false);
+  benchmark::Initialize(&argc, argv);
+  RecordingReporter reporter;
+  benchmark::RunSpecifiedBenchmarks(&reporter);
+  double checksumTime = reporter.Find("ComputeFileChecksum");
+  double memcpyTime = reporter.Find("Memcpy");
+  if (checksumTime > 0 && memcpyTime > 0)
+    std::printf("\nchecksum throughput / memcpy throughput on 256 MB: %.2fx (goal >= 0.8x)\n", memcpyTime / checksumTime);
+  if (!createdFile.empty()) std::filesystem::remove(createdFile);
+  benchmark::Shutdown();
+  return 0;
+}

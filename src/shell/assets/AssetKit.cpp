@@ -1,0 +1,244 @@
+#include "shell/assets/AssetKit.h"
+
+#include <fcntl.h>
+#include <openssl/evp.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cctype>
+#include <cerrno>
+#include <cstring>
+#include <filesystem>
+#include <memory>
+#include <vector>
+
+#include "platform/engine/Debug.h"
+#include "platform/engine/Files.h"
+#include "shell/assets/Crc32.h"
+
+namespace shell {
+namespace {
+
+// Big enough to amortise the system call, small enough that the block is still in cache when hashed.
+constexpr std::size_t ChecksumBlockSize = 128 * 1024;
+constexpr char32_t ReplacementCharacter = 0xFFFD;
+
+// Decodes one UTF-8 sequence at text[i] and advances i; a malformed byte decodes as U+FFFD on its own.
+char32_t nextCodePoint(std::string_view text, std::size_t& i) {
+  auto byte = [&](std::size_t k) { return static_cast<unsigned char>(text[k]); };
+  unsigned char lead = byte(i);
+  if (lead < 0x80) {
+    ++i;
+    return lead;
+  }
+  std::size_t length = 0;
+  char32_t cp = 0;
+  char32_t minimum = 0;
+  if ((lead & 0xE0) == 0xC0) length = 2, cp = lead & 0x1F, minimum = 0x80;
+  else if ((lead & 0xF0) == 0xE0) length = 3, cp = lead & 0x0F, minimum = 0x800;
+  else if ((lead & 0xF8) == 0xF0) length = 4, cp = lead & 0x07, minimum = 0x10000;
+  if (length == 0 || i + length > text.size()) {
+    ++i;
+    return ReplacementCharacter;
+  }
+  for (std::size_t k = 1; k < length; ++k) {
+    if ((byte(i + k) & 0xC0) != 0x80) {
+      ++i;
+      return ReplacementCharacter;
+    }
+    cp = (cp << 6) | (byte(i + k) & 0x3F);
+  }
+  if (cp < minimum || cp > 0x10FFFF || (cp >= 0xD800 && cp <= 0xDFFF)) {
+    ++i;
+    return ReplacementCharacter;
+  }
+  i += length;
+  return cp;
+}
+
+std::string hexDigest(const unsigned char* digest, unsigned int size) {
+  static constexpr char Digits[] = "0123456789abcdef";
+  std::string out(size * 2, '0');
+  for (unsigned int k = 0; k < size; ++k) {
+    out[2 * k] = Digits[digest[k] >> 4];
+    out[2 * k + 1] = Digits[digest[k] & 0x0F];
+  }
+  return out;
+}
+
+int hexValue(char c) {
+  if (c >= '0' && c <= '9') return c - '0';
+  if (c >= 'a' && c <= 'f') return c - 'a' + 10;
+  if (c >= 'A' && c <= 'F') return c - 'A' + 10;
+  return -1;
+}
+
+std::string percentDecoded(std::string_view text) {
+  std::string out;
+  out.reserve(text.size());
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    int value = text[i] == '%' && i + 2 < text.size() && hexValue(text[i + 1]) >= 0 && hexValue(text[i + 2]) >= 0
+                    ? hexValue(text[i + 1]) * 16 + hexValue(text[i + 2])
+                    : 0;
+    if (value > 0) {  // "%00" stays as written: a path never holds NUL
+      out += static_cast<char>(value);
+      i += 2;
+    } else {
+      out += text[i];
+    }
+  }
+  return out;
+}
+
+// The file path that a package address names: the path itself, or the path of a file:// URL.
+// Nothing for a URL of any other scheme.
+std::optional<std::string> packageFilePath(const std::string& address) {
+  constexpr std::string_view FileScheme = "file://";
+  if (address.size() >= FileScheme.size() &&
+      std::equal(FileScheme.begin(), FileScheme.end(), address.begin(),
+                 [](char a, char b) { return a == std::tolower(static_cast<unsigned char>(b)); })) {
+    std::string_view rest = std::string_view(address).substr(FileScheme.size());
+    if (rest.starts_with("localhost/")) rest.remove_prefix(std::string_view("localhost").size());
+    return percentDecoded(rest);
+  }
+  auto scheme = address.find("://");
+  if (scheme != std::string::npos && scheme > 0 &&
+      std::all_of(address.begin(), address.begin() + static_cast<std::ptrdiff_t>(scheme),
+                  [](char c) { return std::isalnum(static_cast<unsigned char>(c)) || c == '+' || c == '-' || c == '.'; })) {
+    return std::nullopt;
+  }
+  return address;
+}
+
+std::optional<std::string> loadFromPackage(const std::string& filePath) {
+  auto path = packageFilePath(filePath);
+  if (!path) {
+    engine::Debug::LogError("[AssetKit.LoadFromStreamingAssets] unsupported address {0}", filePath);
+    return std::nullopt;
+  }
+  return engine::files::read(*path);
+}
+
+std::string absoluteForm(std::string_view path) {
+  std::string slashed(path);
+  std::replace(slashed.begin(), slashed.end(), '\\', '/');
+  std::error_code ec;
+  auto absolute = std::filesystem::absolute(slashed, ec);
+  if (ec) absolute = slashed;
+  return absolute.lexically_normal().generic_string();
+}
+
+bool writeJsonFile(const rapidjson::StringBuffer& json, const std::string& path,
+                   const std::function<void()>& onComplete) {
+  std::string error;
+  if (!engine::files::writeAtomic(path, std::string_view(json.GetString(), json.GetSize()), &error)) {
+    engine::Debug::LogError("[AssetKit.SerializeToFile] failed to write {0}: {1}", path, error);
+    return false;
+  }
+  if (onComplete) onComplete();
+  return true;
+}
+
+}  // namespace
+
+std::string AssetKit::Md5Sum(std::string_view text) {
+  return Md5Sum(std::span(reinterpret_cast<const std::uint8_t*>(text.data()), text.size()));
+}
+
+std::string AssetKit::Md5Sum(std::span<const std::uint8_t> bytes) {
+  unsigned char digest[EVP_MAX_MD_SIZE];
+  unsigned int size = 0;
+  if (EVP_Digest(bytes.data(), bytes.size(), digest, &size, EVP_md5(), nullptr) != 1) {
+    engine::Debug::LogError("[AssetKit.Md5Sum] MD5 is not available");
+    return {};
+  }
+  return hexDigest(digest, size);
+}
+
+std::optional<std::uint32_t> AssetKit::ComputeFileChecksum(const std::string& path) {
+  int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+  if (fd < 0) {
+    engine::Debug::LogError("[AssetKit.ComputeFileChecksum] cannot open {0}: {1}", path, std::strerror(errno));
+    return std::nullopt;
+  }
+  ::posix_fadvise(fd, 0, 0, POSIX_FADV_SEQUENTIAL);
+  auto block = std::make_unique_for_overwrite<std::uint8_t[]>(ChecksumBlockSize);
+  Crc32 crc;
+  for (;;) {
+    ssize_t n = ::read(fd, block.get(), ChecksumBlockSize);
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0) {
+      engine::Debug::LogError("[AssetKit.ComputeFileChecksum] cannot read {0}: {1}", path, std::strerror(errno));
+      ::close(fd);
+      return std::nullopt;
+    }
+    if (n == 0) break;
+    crc.Update(block.get(), static_cast<std::size_t>(n));
+  }
+  ::close(fd);
+  return crc.Complete();
+}
+
+std::uint32_t AssetKit::CrcHash(std::string_view text) {
+  std::string ascii;
+  ascii.reserve(text.size());
+  for (std::size_t i = 0; i < text.size();) {
+    char32_t cp = nextCodePoint(text, i);
+    ascii += cp < 0x80 ? static_cast<char>(cp) : '?';
+  }
+  return Crc32::Compute(ascii);
+}
+
+std::uint32_t AssetKit::CrcHash(std::span<const std::uint8_t> bytes) { return Crc32::Compute(bytes); }
+
+std::int32_t AssetKit::HashString(std::string_view text) {
+  std::uint32_t h = 0x811C9DC5u;
+  auto mix = [&h](std::uint32_t unit) { h = (h ^ unit) * 0x01000193u; };
+  for (std::size_t i = 0; i < text.size();) {
+    char32_t cp = nextCodePoint(text, i);
+    if (cp < 0x10000) {
+      mix(cp);
+    } else {
+      cp -= 0x10000;
+      mix(0xD800u + (cp >> 10));
+      mix(0xDC00u + (cp & 0x3FFu));
+    }
+  }
+  return static_cast<std::int32_t>(h & 0x7FFFFFFFu);
+}
+
+std::optional<std::string> AssetKit::LoadTextFromStreamingAssets(const std::string& filePath) {
+  auto text = loadFromPackage(filePath);
+  if (text && text->starts_with("\xEF\xBB\xBF")) text->erase(0, 3);
+  return text;
+}
+
+std::optional<std::string> AssetKit::LoadBytesFromStreamingAssets(const std::string& filePath) {
+  return loadFromPackage(filePath);
+}
+
+bool AssetKit::IsInFolder(std::string_view pathChild, std::string_view pathParent) {
+  return absoluteForm(pathChild).starts_with(absoluteForm(pathParent) + "/");
+}
+
+bool AssetKit::SerializeToFile(const rapidjson::Value& datas, const std::string& path,
+                               const std::function<void()>& onComplete) {
+  rapidjson::StringBuffer json;
+  JsonWriter writer(json);
+  datas.Accept(writer);
+  return writeJsonFile(json, path, onComplete);
+}
+
+bool AssetKit::SerializeToFile(const std::function<void(JsonWriter&)>& writeDatas, const std::string& path,
+                               const std::function<void()>& onComplete) {
+  rapidjson::StringBuffer json;
+  JsonWriter writer(json);
+  writeDatas(writer);
+  if (!writer.IsComplete()) {
+    engine::Debug::LogError("[AssetKit.SerializeToFile] {0}: the record wrote no complete JSON value", path);
+    return false;
+  }
+  return writeJsonFile(json, path, onComplete);
+}
+
+}  // namespace shell

@@ -1,0 +1,275 @@
+#include "shell/assets/XChecklist.h"
+
+#include <fmt/format.h>
+#include <rapidjson/stringbuffer.h>
+
+#include <algorithm>
+#include <charconv>
+
+#include "platform/engine/Debug.h"
+#include "platform/engine/Files.h"
+#include "shell/assets/XChecklistConfigWriter.h"
+#include "shell/core/Defines.h"
+
+namespace shell {
+namespace {
+
+char asciiLower(char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c; }
+
+template <class Table, class T>
+bool insertUnique(Table& table, std::shared_ptr<T> record, std::string_view kind, std::string* error) {
+  if (table.Insert(record)) return true;
+  if (error) *error = fmt::format("{0} {1:?} is listed twice", kind, record->name);
+  return false;
+}
+
+template <class T>
+bool insertFile(RecordTable<T>& table, std::shared_ptr<T> file, std::string_view kind, std::string* error) {
+  if (!file->HasSafeFileName()) {
+    if (error) *error = fmt::format("{0} {1:?}: the name is not a safe file name", kind, file->name);
+    return false;
+  }
+  return insertUnique(table, std::move(file), kind, error);
+}
+
+// The checksum part of a stored file name; a part that is not an unsigned 32-bit number counts as 0.
+std::uint32_t checksumPart(std::string_view text) {
+  std::uint32_t value = 0;
+  auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), value);
+  return ec == std::errc() && end == text.data() + text.size() ? value : 0;
+}
+
+}  // namespace
+
+const XChecklist::BundlePackRule& XChecklist::BundleDefaultPackRule() {
+  static const BundlePackRule rule(std::string(Defines::BundleDefaultPackRuleDirectory),
+                                   BundlePackRuleDefine::PackOneByOne);
+  return rule;
+}
+
+std::shared_ptr<XChecklist> XChecklist::CreateEmpty() { return std::make_shared<XChecklist>(); }
+
+std::shared_ptr<XChecklist> XChecklist::CreateFromData(std::string text) {
+  std::string error;
+  auto config = XChecklistConfig::Parse(std::move(text), &error);
+  auto checklist = CreateEmpty();
+  if (!config || !checklist->ParseContent(*config, &error)) {
+    engine::Debug::LogError("[CreateFromFile] failed, reason:{0}", error);
+    return nullptr;
+  }
+  return checklist;
+}
+
+bool XChecklist::ParseContent(const XChecklistConfig& config, std::string* error) {
+  _version = config.version;
+  _scripts.Reserve(_scripts.size() + config.scripts.size());
+  _bundles.Reserve(_bundles.size() + config.bundles.size());
+  for (const auto& script : config.scripts) {
+    if (!Add(script, error)) return false;
+  }
+  for (const auto& bundle : config.bundles) {
+    if (!Add(bundle, error)) return false;
+  }
+  for (const auto& scene : config.scenes) {
+    if (!Add(scene, error)) return false;
+  }
+  for (const auto& pack : config.spritePacks) {
+    if (!Add(pack, error)) return false;
+  }
+  for (const auto& rule : config.bundleRules) Add(rule);
+  return true;
+}
+
+bool XChecklist::Add(const std::shared_ptr<Record>& record, std::string* error) {
+  switch (record->Type()) {
+    case RecordType::Bundle:
+      return insertFile(_bundles, std::static_pointer_cast<Bundle>(record), "bundle", error);
+    case RecordType::Script:
+      return insertFile(_scripts, std::static_pointer_cast<Script>(record), "script", error);
+    case RecordType::Scene:
+      return insertUnique(_scenes, std::static_pointer_cast<SceneRecord>(record), "scene", error);
+    case RecordType::BundlePackRule:
+      _bundleRules.push_back(std::static_pointer_cast<BundlePackRule>(record));
+      _pathABNameRelation.clear();  // a new rule can change any asset's bundle
+      return true;
+    case RecordType::SpritePack: {
+      auto pack = std::static_pointer_cast<SpritePack>(record);
+      if (!insertUnique(_spritePacks, pack, "sprite pack", error)) return false;
+      if (!pack->packable) return true;
+      for (const auto& entry : *pack->packable) {
+        auto [it, inserted] = _spritepackRelation.try_emplace(entry, pack);
+        if (!inserted) engine::Debug::LogError("{0} packed in muti file:{1} and {2}", entry, it->second->name, pack->name);
+      }
+      return true;
+    }
+    default:
+      return true;
+  }
+}
+
+void XChecklist::Clear() {
+  _bundles.Clear();
+  _scripts.Clear();
+  _scenes.Clear();
+  _spritePacks.Clear();
+  _spritepackRelation.clear();
+  _bundleRules.clear();
+  _pathABNameRelation.clear();
+}
+
+std::string XChecklist::NormaliseAssetPath(std::string_view assetPath) {
+  std::string path(assetPath);
+  std::transform(path.begin(), path.end(), path.begin(), asciiLower);
+  auto segment = path.rfind('/');
+  auto point = path.rfind('.');
+  if (point != std::string::npos && (segment == std::string::npos || point > segment)) path.erase(point);
+  return path;
+}
+
+std::optional<std::string> XChecklist::GetBundleNameByAsset(std::string_view assetPath) {
+  std::string path = NormaliseAssetPath(assetPath);
+  auto it = _pathABNameRelation.find(path);
+  if (it == _pathABNameRelation.end()) {
+    auto name = GetBundleNameByAsset(path, _bundleRules);
+    it = _pathABNameRelation.emplace(std::move(path), std::move(name)).first;
+  }
+  return it->second;
+}
+
+std::optional<std::string> XChecklist::GetBundleNameByAsset(std::string_view path,
+                                                            std::span<const std::shared_ptr<BundlePackRule>> allRules) {
+  const BundlePackRule* rule = &BundleDefaultPackRule();
+  for (const auto& candidate : allRules) {
+    if (path.starts_with(candidate->directory)) {
+      rule = candidate.get();
+      break;
+    }
+  }
+  std::string name;
+  switch (rule->rule) {
+    case BundlePackRuleDefine::PackOneByOne:
+      name = path;
+      break;
+    case BundlePackRuleDefine::PackToParentFolder: {
+      auto slash = path.rfind('/');
+      if (slash != std::string_view::npos) name = path.substr(0, slash);
+      break;
+    }
+    case BundlePackRuleDefine::PackToRootFolder: {
+      std::string_view directory = rule->directory;
+      auto first = directory.find_first_not_of('/');
+      name = first == std::string_view::npos ? "" : directory.substr(first, directory.find_last_not_of('/') - first + 1);
+      break;
+    }
+    default:
+      return std::nullopt;
+  }
+  for (char& c : name) c = c == '/' ? Defines::BundleNameSeparatorChar : asciiLower(c);
+  return name;
+}
+
+std::shared_ptr<XChecklist::Bundle> XChecklist::FindBundleByAsset(std::string_view assetPath) {
+  auto name = GetBundleNameByAsset(assetPath);
+  return name ? _bundles.Find(*name) : nullptr;
+}
+
+std::shared_ptr<XChecklist::SpritePack> XChecklist::FindPackBySprite(std::string_view spritePath) const {
+  std::string_view path = spritePath;
+  for (;;) {
+    auto it = _spritepackRelation.find(path);
+    if (it != _spritepackRelation.end()) return it->second;
+    auto slash = path.rfind('/');
+    if (slash == std::string_view::npos || slash == 0) return nullptr;
+    path = path.substr(0, slash);
+  }
+}
+
+XChecklist::XChecklistConfig XChecklist::ToConfig() const {
+  XChecklistConfig config;
+  config.version = _version;
+  config.bundles = _bundles.Values();
+  config.scripts = _scripts.Values();
+  config.scenes = _scenes.Values();
+  config.spritePacks = _spritePacks.Values();
+  config.bundleRules = _bundleRules;
+  return config;
+}
+
+bool XChecklist::Save(const std::string& path, bool pretty) const {
+  rapidjson::StringBuffer json;
+  checklist::XChecklistConfigWriter::Write(ToConfig(), pretty, json);
+  std::string error;
+  if (!engine::files::writeAtomic(path, std::string_view(json.GetString(), json.GetSize()), &error)) {
+    engine::Debug::LogError("[XChecklist.Save] failed to write {0}: {1}", path, error);
+    return false;
+  }
+  return true;
+}
+
+std::deque<XChecklist::FileDiff> XChecklist::GenerateFileDiff(const XChecklistConfig& newChecklist) const {
+  std::deque<FileDiff> diffs;
+  for (const auto& remote : newChecklist.bundles) {
+    auto local = _bundles.Find(remote->name);
+    if (!local || local->location == Location::Undownload || local->checksum != remote->checksum)
+      diffs.push_back({RecordType::Bundle, local, remote});
+  }
+  for (const auto& remote : newChecklist.scripts) {
+    auto local = _scripts.Find(remote->name);
+    if (!local || local->checksum != remote->checksum) diffs.push_back({RecordType::Script, local, remote});
+  }
+  return diffs;
+}
+
+bool XChecklist::Verify(const XChecklistStorage& storage) const {
+  for (const auto& bundle : _bundles) {
+    if (bundle->location == Location::Data && !storage.Contains(*bundle)) return false;
+  }
+  for (const auto& script : _scripts) {
+    if (script->location == Location::Data && !storage.Contains(*script)) return false;
+  }
+  return true;
+}
+
+bool XChecklist::RepleaceWith(const XChecklistConfig& newChecklist, const XChecklistStorage& storage,
+                              std::string* error) {
+  for (const auto& bundle : newChecklist.bundles) {
+    if (bundle->location != Location::Undownload)
+      bundle->location = storage.Contains(*bundle) ? Location::Data : Location::Streaming;
+  }
+  for (const auto& script : newChecklist.scripts)
+    script->location = storage.Contains(*script) ? Location::Data : Location::Streaming;
+  // Loaded aside first, so that a config that cannot be loaded leaves this checklist whole.
+  XChecklist replacement;
+  if (!replacement.ParseContent(newChecklist, error)) return false;
+  *this = std::move(replacement);
+  return true;
+}
+
+bool XChecklist::ClearLocalDiscardedFiles(const XChecklistStorage& storage) const {
+  return ClearDiscardedFilesOf(storage, RecordType::Script) && ClearDiscardedFilesOf(storage, RecordType::Bundle);
+}
+
+bool XChecklist::ClearDiscardedFilesOf(const XChecklistStorage& storage, RecordType type) const {
+  for (const auto& fileName : storage.ListFileNames(type)) {
+    auto point = fileName.find('.');
+    // Only "<name>.<checksum>" is a stored file; a download in progress ("<name>.<checksum>.temp") stays.
+    if (point == std::string::npos || fileName.find('.', point + 1) != std::string::npos) continue;
+    std::string_view name = std::string_view(fileName).substr(0, point);
+    std::uint32_t checksum = checksumPart(std::string_view(fileName).substr(point + 1));
+    std::shared_ptr<File> record;
+    if (type == RecordType::Script) record = _scripts.Find(name);
+    else record = _bundles.Find(name);
+    if (record && record->checksum == checksum) continue;
+    if (type == RecordType::Script) engine::Debug::Log("delete file:{0}", fileName);
+    else engine::Debug::Log("delete bundle:{0}", fileName);
+    std::string error;
+    if (!storage.Remove(type, fileName, error)) {
+      engine::Debug::LogError("[XChecklist.ClearLocalDiscardedFiles] cannot delete {0}: {1}",
+                              engine::files::join(storage.FolderOf(type), fileName), error);
+      return false;
+    }
+  }
+  return true;
+}
+
+}  // namespace shell

@@ -1,0 +1,334 @@
+#include "shell/assets/XChecklistConfigReader.h"
+
+#include <fmt/format.h>
+#include <rapidjson/error/en.h>
+#include <rapidjson/reader.h>
+
+#include <algorithm>
+#include <limits>
+
+namespace shell::checklist {
+
+std::optional<XChecklistConfig> XChecklistConfigReader::Read(std::string& text, std::string& error) {
+  std::size_t start = text.starts_with("\xEF\xBB\xBF") ? 3 : 0;  // tolerate a byte-order mark
+  rapidjson::InsituStringStream stream(text.data() + start);
+  XChecklistConfigReader handler;
+  rapidjson::Reader reader;
+  reader.Parse<rapidjson::kParseInsituFlag>(stream, handler);
+  if (reader.HasParseError()) {
+    error = reader.GetParseErrorCode() == rapidjson::kParseErrorTermination && !handler._error.empty()
+                ? handler._error
+                : fmt::format("malformed JSON at offset {0}: {1}", start + reader.GetErrorOffset(),
+                              rapidjson::GetParseError_En(reader.GetParseErrorCode()));
+    return std::nullopt;
+  }
+  // The in-place stream ends at the first NUL byte; anything after it would go unread.
+  if (start + stream.Tell() != text.size()) {
+    error = fmt::format("malformed JSON at offset {0}: NUL byte in the document", start + stream.Tell());
+    return std::nullopt;
+  }
+  return std::move(handler._config);
+}
+
+bool XChecklistConfigReader::Int64(std::int64_t value) {
+  if (value >= 0) return OnValue({Kind::Unsigned, static_cast<std::uint64_t>(value)});
+  return OnValue({Kind::Negative, 0 - static_cast<std::uint64_t>(value)});
+}
+
+bool XChecklistConfigReader::OnValue(const Value& value) {
+  switch (_where) {
+    case Where::Document:
+      if (value.kind != Kind::Object) return Fail("the document to be a JSON object");
+      _where = Where::Root;
+      return true;
+    case Where::RootValue:
+      return RootMember(value);
+    case Where::List:
+      if (value.kind != Kind::Object) return Fail("an object");
+      return StartRecord();
+    case Where::RecordValue:
+      return RecordMember(value);
+    case Where::Names:
+      if (value.kind != Kind::String) return Fail("a string");
+      (*_names)->emplace_back(value.text);
+      ++_nameIndex;
+      return true;
+    case Where::Skip:
+      if (value.kind == Kind::Object || value.kind == Kind::Array) ++_skipDepth;
+      return true;
+    default:
+      return Fail("no value here");  // the reader never sends one: values follow keys inside objects
+  }
+}
+
+bool XChecklistConfigReader::Key(const char* text, rapidjson::SizeType length, bool) {
+  if (_where == Where::Skip) return true;
+  std::string_view key(text, length);
+  bool inRoot = _where == Where::Root;
+  _field = Field::Unknown;
+  for (const auto& member : inRoot ? RootMembers() : _recordMembers) {
+    if (member.name == key) {
+      _field = member.field;
+      break;
+    }
+  }
+  _where = inRoot ? Where::RootValue : Where::RecordValue;
+  return inRoot ? NoteMember(key, _field, _rootSeen, _rootUnknownKeys)
+                : NoteMember(key, _field, _recordSeen, _recordUnknownKeys);
+}
+
+std::span<const XChecklistConfigReader::Member> XChecklistConfigReader::RootMembers() {
+  static constexpr Member Members[] = {
+      {"bundles", Field::Bundles}, {"scripts", Field::Scripts},         {"scenes", Field::Scenes},
+      {"version", Field::Version}, {"spritePacks", Field::SpritePacks}, {"bundleRules", Field::BundleRules},
+  };
+  return Members;
+}
+
+std::span<const XChecklistConfigReader::Member> XChecklistConfigReader::RecordMembers(List list) {
+  // In the order the format writes them, which is the order most files hold them in.
+  static constexpr Member BundleMembers[] = {
+      {"dependencies", Field::Dependencies}, {"cacheType", Field::CacheType}, {"bundleType", Field::BundleType},
+      {"name", Field::Name},                 {"checksum", Field::Checksum},   {"location", Field::Location},
+      {"size", Field::Size},
+  };
+  static constexpr Member SceneMembers[] = {{"name", Field::Name}, {"inBundle", Field::InBundle}};
+  static constexpr Member SpritePackMembers[] = {
+      {"name", Field::Name}, {"realName", Field::RealName}, {"packable", Field::Packable}};
+  static constexpr Member RuleMembers[] = {{"directory", Field::Directory}, {"rule", Field::Rule}};
+  switch (list) {
+    case List::Bundles: return BundleMembers;
+    case List::Scripts: return std::span(BundleMembers).last(4);  // a script is a file with no members of its own
+    case List::Scenes: return SceneMembers;
+    case List::SpritePacks: return SpritePackMembers;
+    case List::BundleRules: return RuleMembers;
+    case List::None: break;
+  }
+  return {};
+}
+
+std::string_view XChecklistConfigReader::ListName(List list) {
+  static constexpr std::string_view Names[] = {"", "bundles", "scripts", "scenes", "spritePacks", "bundleRules"};
+  return Names[static_cast<int>(list)];
+}
+
+bool XChecklistConfigReader::EndObject(rapidjson::SizeType) {
+  switch (_where) {
+    case Where::Skip:
+      if (--_skipDepth == 0) _where = _afterSkip;
+      return true;
+    case Where::Record:
+      return EndRecord();
+    case Where::Root:
+      _where = Where::Done;
+      return true;
+    default:
+      return Fail("no end of object here");
+  }
+}
+
+bool XChecklistConfigReader::EndArray(rapidjson::SizeType) {
+  switch (_where) {
+    case Where::Skip:
+      if (--_skipDepth == 0) _where = _afterSkip;
+      return true;
+    case Where::List:
+      _where = Where::Root;
+      return true;
+    case Where::Names:
+      _where = Where::Record;
+      return true;
+    default:
+      return Fail("no end of array here");
+  }
+}
+
+bool XChecklistConfigReader::NoteMember(std::string_view key, Field field, std::uint32_t& seen,
+                                        std::vector<std::string>& unknownKeys) {
+  bool repeated = false;
+  if (field != Field::Unknown) {
+    std::uint32_t bit = 1u << static_cast<int>(field);
+    repeated = (seen & bit) != 0;
+    seen |= bit;
+  } else {
+    repeated = std::find(unknownKeys.begin(), unknownKeys.end(), key) != unknownKeys.end();
+    if (!repeated) unknownKeys.emplace_back(key);
+  }
+  if (!repeated) return true;
+  std::string where = _where == Where::RootValue ? "the document" : fmt::format("{0}[{1}]", ListName(_list), _recordIndex);
+  _error = fmt::format("{0}: member {1:?} appears twice", where, key);
+  return false;
+}
+
+bool XChecklistConfigReader::SkipOrReturn(const Value& value, Where returnTo) {
+  if (value.kind == Kind::Object || value.kind == Kind::Array) {
+    _where = Where::Skip;
+    _skipDepth = 1;
+    _afterSkip = returnTo;
+  } else {
+    _where = returnTo;
+  }
+  return true;
+}
+
+bool XChecklistConfigReader::RootMember(const Value& value) {
+  List list = List::None;
+  switch (_field) {
+    case Field::Version:
+      if (!ReadInt32(value, _config.version)) return false;
+      _where = Where::Root;
+      return true;
+    case Field::Bundles: list = List::Bundles; break;
+    case Field::Scripts: list = List::Scripts; break;
+    case Field::Scenes: list = List::Scenes; break;
+    case Field::SpritePacks: list = List::SpritePacks; break;
+    case Field::BundleRules: list = List::BundleRules; break;
+    default:
+      return SkipOrReturn(value, Where::Root);
+  }
+  _list = list;
+  _recordMembers = RecordMembers(list);
+  _recordIndex = 0;
+  if (value.kind == Kind::Null) {  // an absent list
+    _where = Where::Root;
+    return true;
+  }
+  if (value.kind != Kind::Array) return Fail("an array or null");
+  _where = Where::List;
+  return true;
+}
+
+bool XChecklistConfigReader::StartRecord() {
+  _recordSeen = 0;
+  _recordUnknownKeys.clear();
+  _file = nullptr;
+  _bundle = nullptr;
+  _scene = nullptr;
+  _spritePack = nullptr;
+  _rule = nullptr;
+  switch (_list) {
+    case List::Bundles: {
+      auto& bundle = _config.bundles.emplace_back(std::make_shared<Bundle>());
+      _bundle = bundle.get();
+      _file = _bundle;
+      break;
+    }
+    case List::Scripts:
+      _file = _config.scripts.emplace_back(std::make_shared<Script>()).get();
+      break;
+    case List::Scenes:
+      _scene = _config.scenes.emplace_back(std::make_shared<SceneRecord>()).get();
+      break;
+    case List::SpritePacks:
+      _spritePack = _config.spritePacks.emplace_back(std::make_shared<SpritePack>()).get();
+      break;
+    case List::BundleRules:
+      _rule = _config.bundleRules.emplace_back(std::make_shared<BundlePackRule>()).get();
+      break;
+    case List::None:
+      return Fail("no record here");
+  }
+  _where = Where::Record;
+  return true;
+}
+
+bool XChecklistConfigReader::EndRecord() {
+  // A bundle or script name becomes a file name in its folder: it must not lead out of it.
+  if (_file && !_file->HasSafeFileName()) {
+    _error = fmt::format("{0}[{1}] {2:?}: the name is not a safe file name", ListName(_list),
+                         _recordIndex, _file->name);
+    return false;
+  }
+  ++_recordIndex;
+  _where = Where::List;
+  return true;
+}
+
+bool XChecklistConfigReader::RecordMember(const Value& value) {
+  _where = Where::Record;
+  switch (_field) {
+    case Field::Name: {
+      std::string* name = _file ? &_file->name : _scene ? &_scene->name : &_spritePack->name;
+      return ReadText(value, *name);
+    }
+    case Field::Checksum: return ReadUint32(value, _file->checksum);
+    case Field::Location: return ReadEnum(value, _file->location);
+    case Field::Size: return ReadUint32(value, _file->size);
+    case Field::Dependencies: return ReadNames(value, _bundle->dependencies);
+    case Field::CacheType: return ReadEnum(value, _bundle->cacheType);
+    case Field::BundleType: return ReadEnum(value, _bundle->bundleType);
+    case Field::InBundle: return ReadText(value, _scene->inBundle);
+    case Field::RealName: return ReadText(value, _spritePack->realName);
+    case Field::Packable: return ReadNames(value, _spritePack->packable);
+    case Field::Directory: return ReadText(value, _rule->directory);
+    case Field::Rule: return ReadEnum(value, _rule->rule);
+    default: return SkipOrReturn(value, Where::Record);
+  }
+}
+
+bool XChecklistConfigReader::ReadInt32(const Value& value, std::int32_t& out) {
+  constexpr std::uint64_t MaxPositive = std::numeric_limits<std::int32_t>::max();
+  if (value.kind == Kind::Unsigned && value.magnitude <= MaxPositive) {
+    out = static_cast<std::int32_t>(value.magnitude);
+    return true;
+  }
+  if (value.kind == Kind::Negative && value.magnitude <= MaxPositive + 1) {
+    out = static_cast<std::int32_t>(-static_cast<std::int64_t>(value.magnitude));
+    return true;
+  }
+  return Fail("a 32-bit signed integer");
+}
+
+bool XChecklistConfigReader::ReadUint32(const Value& value, std::uint32_t& out) {
+  if ((value.kind == Kind::Unsigned && value.magnitude <= std::numeric_limits<std::uint32_t>::max()) ||
+      (value.kind == Kind::Negative && value.magnitude == 0)) {
+    out = static_cast<std::uint32_t>(value.magnitude);
+    return true;
+  }
+  return Fail("an unsigned 32-bit integer");
+}
+
+bool XChecklistConfigReader::ReadText(const Value& value, std::string& out) {
+  if (value.kind != Kind::String) return Fail("a string");
+  out.assign(value.text);
+  return true;
+}
+
+bool XChecklistConfigReader::ReadNames(const Value& value, std::optional<std::vector<std::string>>& out) {
+  if (value.kind == Kind::Null) {
+    out.reset();
+    return true;
+  }
+  if (value.kind != Kind::Array) return Fail("an array of strings or null");
+  out.emplace();
+  _names = &out;
+  _nameIndex = 0;
+  _where = Where::Names;
+  return true;
+}
+
+bool XChecklistConfigReader::Fail(std::string_view expected) {
+  _error = fmt::format("{0}: expected {1}", Position(), expected);
+  return false;
+}
+
+std::string XChecklistConfigReader::Position() const {
+  static constexpr std::string_view FieldNames[] = {
+      "",     "version",  "bundles",  "scripts", "scenes",       "spritePacks", "bundleRules",
+      "name", "checksum", "location", "size",    "dependencies", "cacheType",   "bundleType",
+      "inBundle", "realName", "packable", "directory", "rule",
+  };
+  static_assert(std::size(FieldNames) == static_cast<std::size_t>(Field::Rule) + 1);
+  std::string_view list = ListName(_list);
+  std::string_view field = FieldNames[static_cast<int>(_field)];
+  switch (_where) {
+    case Where::Document: return "the document";
+    case Where::RootValue: return std::string(field);
+    case Where::List: return fmt::format("{0}[{1}]", list, _recordIndex);
+    case Where::Record: return fmt::format("{0}[{1}].{2}", list, _recordIndex, field);
+    case Where::Names: return fmt::format("{0}[{1}].{2}[{3}]", list, _recordIndex, field, _nameIndex);
+    default: return "the document";
+  }
+}
+
+}  // namespace shell::checklist

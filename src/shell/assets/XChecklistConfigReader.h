@@ -1,0 +1,116 @@
+#pragma once
+
+#include <rapidjson/rapidjson.h>
+
+#include <cstdint>
+#include <optional>
+#include <span>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "shell/assets/XChecklistConfig.h"
+
+namespace shell::checklist {
+
+// Reads the checklist file with RapidJSON's SAX reader, straight into records. Strict where the format
+// is: a value of the wrong type or range, a member named twice in one object of the format, malformed
+// JSON, or a bundle or script name that is not a single safe path component makes the whole document
+// unreadable. Members that no field bears are skipped whatever they hold.
+class XChecklistConfigReader {
+ public:
+  // Parses `text` in place (its bytes are overwritten). On failure `error` names what was wrong.
+  static std::optional<XChecklistConfig> Read(std::string& text, std::string& error);
+
+  // SAX events, called by rapidjson::Reader.
+  bool Null() { return OnValue({Kind::Null}); }
+  bool Bool(bool) { return OnValue({Kind::Bool}); }
+  bool Int(int value) { return Int64(value); }
+  bool Uint(unsigned value) { return OnValue({Kind::Unsigned, value}); }
+  bool Int64(std::int64_t value);
+  bool Uint64(std::uint64_t value) { return OnValue({Kind::Unsigned, value}); }
+  bool Double(double) { return OnValue({Kind::Fraction}); }
+  bool RawNumber(const char*, rapidjson::SizeType, bool) { return OnValue({Kind::Fraction}); }
+  bool String(const char* text, rapidjson::SizeType length, bool) {
+    return OnValue({Kind::String, 0, std::string_view(text, length)});
+  }
+  bool StartObject() { return OnValue({Kind::Object}); }
+  bool StartArray() { return OnValue({Kind::Array}); }
+  bool Key(const char* text, rapidjson::SizeType length, bool copy);
+  bool EndObject(rapidjson::SizeType memberCount);
+  bool EndArray(rapidjson::SizeType elementCount);
+
+ private:
+  enum class Where { Document, Root, RootValue, List, Record, RecordValue, Names, Skip, Done };
+  enum class List { None, Bundles, Scripts, Scenes, SpritePacks, BundleRules };
+  enum class Field {
+    Unknown,
+    // members of the document
+    Version, Bundles, Scripts, Scenes, SpritePacks, BundleRules,
+    // members of records
+    Name, Checksum, Location, Size, Dependencies, CacheType, BundleType, InBundle, RealName, Packable,
+    Directory, Rule,
+  };
+  // One JSON value as it starts; integers that RapidJSON reads exactly arrive as Unsigned or Negative.
+  enum class Kind { Null, Bool, Unsigned, Negative, Fraction, String, Object, Array };
+  struct Value {
+    Kind kind;
+    std::uint64_t magnitude = 0;
+    std::string_view text = {};
+  };
+  struct Member {
+    std::string_view name;
+    Field field;
+  };
+
+  XChecklistConfigReader() = default;
+
+  static std::span<const Member> RootMembers();
+  // The members of one kind of record; a member of another kind is unknown here.
+  static std::span<const Member> RecordMembers(List list);
+  static std::string_view ListName(List list);
+
+  bool OnValue(const Value& value);
+  bool RootMember(const Value& value);
+  bool RecordMember(const Value& value);
+  bool StartRecord();
+  bool EndRecord();
+  bool SkipOrReturn(const Value& value, Where returnTo);
+  bool NoteMember(std::string_view key, Field field, std::uint32_t& seen, std::vector<std::string>& unknownKeys);
+  bool ReadInt32(const Value& value, std::int32_t& out);
+  bool ReadUint32(const Value& value, std::uint32_t& out);
+  bool ReadText(const Value& value, std::string& out);
+  bool ReadNames(const Value& value, std::optional<std::vector<std::string>>& out);
+  template <class Enum>
+  bool ReadEnum(const Value& value, Enum& out) {
+    std::int32_t number = 0;
+    if (!ReadInt32(value, number)) return false;
+    out = static_cast<Enum>(number);
+    return true;
+  }
+  bool Fail(std::string_view expected);
+  std::string Position() const;
+
+  XChecklistConfig _config;
+  std::string _error;
+  Where _where = Where::Document;
+  Where _afterSkip = Where::Root;
+  int _skipDepth = 0;
+  List _list = List::None;
+  std::span<const Member> _recordMembers;  // the members of the list's kind of record
+  Field _field = Field::Unknown;
+  std::size_t _recordIndex = 0;
+  std::size_t _nameIndex = 0;
+  std::uint32_t _rootSeen = 0;    // bit per known member of the document already read
+  std::uint32_t _recordSeen = 0;  // the same for the record being read
+  std::vector<std::string> _rootUnknownKeys;
+  std::vector<std::string> _recordUnknownKeys;
+  File* _file = nullptr;  // the bundle or script being read
+  Bundle* _bundle = nullptr;
+  SceneRecord* _scene = nullptr;
+  SpritePack* _spritePack = nullptr;
+  BundlePackRule* _rule = nullptr;
+  std::optional<std::vector<std::string>>* _names = nullptr;  // the list of names being read
+};
+
+}  // namespace shell::checklist

@@ -1,0 +1,51 @@
+#include "shell/assets/XChecklistStorage.h"
+
+#include <filesystem>
+#include <system_error>
+
+#include "platform/engine/Debug.h"
+#include "platform/engine/Files.h"
+
+namespace shell {
+
+namespace fs = std::filesystem;
+
+XChecklistStorage::XChecklistStorage(std::string bundleFolder, std::string scriptFolder)
+    : _bundleFolder(std::move(bundleFolder)), _scriptFolder(std::move(scriptFolder)) {}
+
+XChecklistStorage XChecklistStorage::Persistent() {
+  return XChecklistStorage(checklist::Bundle::PersistentFolder(), checklist::Script::PersistentFolder());
+}
+
+const std::string& XChecklistStorage::FolderOf(checklist::RecordType type) const {
+  return type == checklist::RecordType::Bundle ? _bundleFolder : _scriptFolder;
+}
+
+bool XChecklistStorage::Contains(const checklist::File& file) const {
+  if (!file.HasSafeFileName()) {
+    engine::Debug::LogError("[XChecklistStorage.Contains] refused unsafe file name {0:?}", file.name);
+    return false;
+  }
+  std::error_code ec;
+  return fs::is_regular_file(engine::files::join(FolderOf(file.Type()), file.FullName()), ec);
+}
+
+std::vector<std::string> XChecklistStorage::ListFileNames(checklist::RecordType type) const {
+  std::vector<std::string> names;
+  std::error_code ec;
+  for (fs::directory_iterator it(FolderOf(type), ec), end; !ec && it != end; it.increment(ec)) {
+    std::error_code entryError;
+    if (it->is_regular_file(entryError)) names.push_back(it->path().filename().string());
+  }
+  return names;
+}
+
+bool XChecklistStorage::Remove(checklist::RecordType type, const std::string& fileName, std::string& error) const {
+  std::error_code ec;
+  fs::remove(engine::files::join(FolderOf(type), fileName), ec);
+  if (!ec) return true;
+  error = ec.message();
+  return false;
+}
+
+}  // namespace shell
