@@ -1,0 +1,246 @@
+#include "shell/assets/XLoader.h"
+
+#include <filesystem>
+#include <system_error>
+
+#include "platform/engine/Debug.h"
+#include "platform/engine/Files.h"
+#include "platform/engine/Resources.h"
+#include "platform/engine/Scene.h"
+#include "platform/engine/SceneManager.h"
+#include "shell/assets/AssetKit.h"
+#include "shell/assets/BundleRuntimeManager.h"
+#include "shell/core/CoroutineHelper.h"
+#include "shell/core/Defines.h"
+
+namespace shell {
+namespace {
+
+const char* locationName(XChecklist::Location location) {
+  switch (location) {
+    case XChecklist::Location::Undownload: return "Undownload";
+    case XChecklist::Location::Data: return "Data";
+    case XChecklist::Location::Streaming: return "Streaming";
+  }
+  return "Unknown";
+}
+
+std::string_view typeName(std::string_view type) { return type.empty() ? engine::AssetTypes::kAnyType : type; }
+
+std::string bundleNameOf(XChecklist& checklist, std::string_view path) {
+  return checklist.GetBundleNameByAsset(path).value_or("");
+}
+
+std::string lastSegment(std::string_view path) {
+  const auto slash = path.rfind('/');
+  return std::string(slash == std::string_view::npos ? path : path.substr(slash + 1));
+}
+
+std::shared_ptr<XChecklist::SceneRecord> sceneRecord(const std::string& name) {
+  return XLoader::CurrentCheckList ? XLoader::CurrentCheckList->GetScene(name) : nullptr;
+}
+
+// The shipped checklist, or the installed one when asked for and usable; an empty installed one is
+// deleted. Nothing when neither can be read.
+std::optional<std::string> readChecklistText(bool useExternalFolder, const std::string& installed) {
+  std::error_code ec;
+  if (useExternalFolder && std::filesystem::exists(installed, ec)) {
+    auto text = engine::files::read(installed);
+    engine::Debug::Log("[XLoader.Initialize]Load Checklist in ext path: {0}", installed);
+    if (text && !text->empty()) return text;
+    if (text) {
+      engine::Debug::Log("[XLoader.Initialize] Checklist damaged, delete now: {0}...", installed);
+      std::filesystem::remove(installed, ec);
+    } else {
+      engine::Debug::LogError("[XLoader.Initialize] can't read {0}", installed);
+    }
+  }
+  return AssetKit::LoadTextFromStreamingAssets(
+      engine::files::join(Defines::StreamingAssetsPath(), Defines::ChecklistFileName));
+}
+
+}  // namespace
+
+std::shared_ptr<XChecklist> XLoader::CurrentCheckList;
+
+void XLoader::Initialize(bool useExternalFolder) {
+  CurrentCheckList = nullptr;
+  const std::string installed = engine::files::join(Defines::PersistentDataPath(), Defines::ChecklistFileName);
+  auto text = readChecklistText(useExternalFolder, installed);
+  if (!text || text->empty()) {
+    engine::Debug::Log("[XLoader.Initialize]Checklist not exist {0}", installed);
+  } else {
+    CurrentCheckList = XChecklist::CreateFromData(std::move(*text));
+  }
+  BundleRuntimeManager::Instance().Initialize();
+  engine::SpriteAtlasManager::atlasRequested.add(&XLoader::_SpriteAtlasRequested);
+}
+
+std::shared_ptr<engine::Object> XLoader::Load(std::string_view path, std::string_view type) {
+  engine::Debug::Log("[XLoader] Load: ({0} : {1})", path, typeName(type));
+  if (path.empty()) {
+    engine::Debug::LogError("[XLoader.Load] sent empty/null path!");
+    return nullptr;
+  }
+  if (!CurrentCheckList) {
+    engine::Debug::LogError("[XLoader.Load] no checklist is current, can not load res [{0}]", path);
+    return nullptr;
+  }
+  auto record = CurrentCheckList->FindBundleByAsset(path);
+  if (!record) {
+    engine::Debug::LogError("[XLoader.Load] can not find bundle pack: [{0}] for res [{1}]",
+                            bundleNameOf(*CurrentCheckList, path), path);
+    return nullptr;
+  }
+  auto asset = BundleRuntimeManager::Instance().LoadAsset(*record, path, type);
+  if (!asset) {
+    engine::Debug::LogError("[XLoader] Can't find {0} in Location({1})", path, locationName(record->location));
+  } else {
+    engine::Debug::Log("[XLoader] ({0} : {1}) Loaded.", path, typeName(type));
+  }
+  return asset;
+}
+
+std::vector<std::shared_ptr<engine::Object>> XLoader::LoadMulti(const std::vector<std::string>& paths) {
+  std::vector<std::shared_ptr<engine::Object>> assets;
+  assets.reserve(paths.size());
+  for (const auto& path : paths) assets.push_back(Load(path));
+  return assets;
+}
+
+engine::TaskHandle XLoader::LoadAsync(std::string path, std::string type, AssetCallback callback) {
+  return CoroutineHelper::Run(_DoLoadAsync(std::move(path), std::move(type), std::move(callback)));
+}
+
+engine::Task XLoader::_DoLoadAsync(std::string path, std::string type, AssetCallback callback) {
+  if (path.empty()) {
+    engine::Debug::LogError("[XLoader._DoLoadAsync] sent empty/null path!");
+    co_return;
+  }
+  if (!CurrentCheckList) {
+    engine::Debug::LogError("[XLoader._DoLoadAsync] no checklist is current, can not load res [{0}]", path);
+    co_return;
+  }
+  auto record = CurrentCheckList->FindBundleByAsset(path);
+  if (!record) {
+    engine::Debug::LogError("[XLoader._DoLoadAsync] can not find bundle pack: [{0}] for res [{1}]",
+                            bundleNameOf(*CurrentCheckList, path), path);
+    co_return;
+  }
+  // The bundle's task may outlive this one; the asset it reports lands in shared storage.
+  auto reported = std::make_shared<std::shared_ptr<engine::Object>>();
+  auto load = BundleRuntimeManager::Instance().LoadAssetAsync(
+      *record, path, type, [reported](std::shared_ptr<engine::Object> asset) { *reported = std::move(asset); });
+  if (!load.isDone()) co_await load;
+  if (!*reported) {
+    engine::Debug::LogError("[XLoader._DoLoadAsync] Can't find {0} in Location({1})", path,
+                            locationName(record->location));
+  }
+  if (callback) callback(*reported);
+}
+
+engine::TaskHandle XLoader::LoadMultiAsync(std::vector<std::optional<std::string>> paths, AssetsCallback callback) {
+  return CoroutineHelper::Run(_DoLoadMultiAsync(std::move(paths), std::move(callback)));
+}
+
+engine::Task XLoader::_DoLoadMultiAsync(std::vector<std::optional<std::string>> paths, AssetsCallback callback) {
+  auto results = std::make_shared<std::vector<std::shared_ptr<engine::Object>>>(paths.size());
+  std::vector<engine::TaskHandle> loads;
+  loads.reserve(paths.size());
+  for (size_t i = 0; i < paths.size(); ++i) {
+    if (!paths[i]) engine::Debug::LogError("path");
+    loads.push_back(LoadAsync(paths[i].value_or(""), "", [results, i](std::shared_ptr<engine::Object> asset) {
+      (*results)[i] = std::move(asset);
+    }));
+  }
+  // A load that ends without reporting (an empty path, a path no bundle covers) leaves none in its place
+  // rather than holding the callback back for ever.
+  for (const auto& load : loads) {
+    if (!load.isDone()) co_await load;
+  }
+  if (callback) callback(std::move(*results));
+}
+
+void XLoader::LoadScene(const std::string& name) {
+  engine::Debug::Log("XLoader.LoadScene loading: {0}", name);
+  BundleRuntimeManager::Instance().ReleaseSceneCachedBundleOnSceneSwitch();
+  if (!sceneRecord(name)) {
+    engine::SceneManager::LoadScene(name, engine::LoadSceneMode::Single);
+  } else {
+    engine::Debug::LogError("[XLoader] can't load scene in sync load {0}", name);
+  }
+}
+
+engine::TaskHandle XLoader::LoadSceneAsync(std::string name, SceneCallback callback) {
+  BundleRuntimeManager::Instance().ReleaseSceneCachedBundleOnSceneSwitch();
+  return CoroutineHelper::Run(_DoLoadSceneAsync(std::move(name), std::move(callback)));
+}
+
+engine::Task XLoader::_DoLoadSceneAsync(std::string name, SceneCallback callback) {
+  engine::Debug::Log("XLoader.LoadScene loading: {0}", name);
+  if (auto record = sceneRecord(name)) {
+    engine::Debug::Log("XLoader.LoadScene bundle loading: {0}", name);
+    auto load = BundleRuntimeManager::Instance().LoadScene(*record);
+    if (!load.isDone()) co_await load;
+  } else {
+    engine::Debug::Log("XLoader.LoadScene native loading: {0}", name);
+    auto operation = engine::SceneManager::LoadSceneAsync(name, engine::LoadSceneMode::Single);
+    if (operation && !operation->isDone()) co_await operation;
+  }
+  auto* active = engine::SceneManager::GetActiveScene();
+  const std::string activeName = active ? active->name() : std::string();
+  engine::Debug::Log("XLoader.LoadScene {0} loaded", activeName);
+  if (callback) callback(activeName == name);
+}
+
+void XLoader::LoadSpriteAsync(std::string spritePath, SpriteCallback callback) {
+  if (!CurrentCheckList) {
+    engine::Debug::LogError("[XLoader.LoadSpriteAsync] no checklist is current, can not load res [{0}]", spritePath);
+    return;
+  }
+  if (CurrentCheckList->FindBundleByAsset(spritePath)) {
+    LoadAsync<engine::Sprite>(std::move(spritePath), std::move(callback));
+    return;
+  }
+  auto pack = CurrentCheckList->FindPackBySprite(spritePath);
+  if (!pack) {
+    engine::Debug::LogError("{0} can't find any where", spritePath);
+    return;
+  }
+  CoroutineHelper::Run(_DoLoadPackedSprite(std::move(spritePath), pack->realName, std::move(callback)));
+}
+
+engine::Task XLoader::_DoLoadPackedSprite(std::string spritePath, std::string atlasPath, SpriteCallback callback) {
+  auto atlas = std::make_shared<std::shared_ptr<engine::SpriteAtlas>>();
+  auto load = LoadAsync<engine::SpriteAtlas>(
+      atlasPath, [atlas](std::shared_ptr<engine::SpriteAtlas> loaded) { *atlas = std::move(loaded); });
+  if (!load.isDone()) co_await load;
+  std::shared_ptr<engine::Sprite> sprite;
+  if (*atlas) {
+    const std::string spriteName = lastSegment(spritePath);
+    sprite = (*atlas)->GetSprite(spriteName);
+    if (!sprite) {
+      engine::Debug::LogError("[XLoader.LoadSpriteAsync] atlas {0} has no sprite {1}", atlasPath, spriteName);
+    }
+  }
+  if (callback) callback(std::move(sprite));
+}
+
+engine::AsyncOperationPtr XLoader::UnloadUnusedAssets() { return engine::Resources::UnloadUnusedAssets(); }
+
+void XLoader::Update() { BundleRuntimeManager::Instance().Update(); }
+
+void XLoader::_SpriteAtlasRequested(const std::string& tag, engine::SpriteAtlasManager::AtlasCallback callback) {
+  engine::Debug::Log("XLoader._SpriteAtlasRequested: {0}", tag);
+  auto pack = CurrentCheckList ? CurrentCheckList->GetSpritePack(tag) : nullptr;
+  if (!pack) {
+    engine::Debug::LogError("XLoader._SpriteAtlasRequested can't find spriteAtlas {0} in resource!", tag);
+    return;
+  }
+  LoadAsync<engine::SpriteAtlas>(pack->realName,
+                                 [callback = std::move(callback)](std::shared_ptr<engine::SpriteAtlas> atlas) {
+                                   if (callback) callback(std::move(atlas));
+                                 });
+}
+
+}  // namespace shell

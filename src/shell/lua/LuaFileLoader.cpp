@@ -1,0 +1,75 @@
+#include "shell/lua/LuaFileLoader.h"
+
+#include <algorithm>
+#include <cctype>
+#include <filesystem>
+#include <stdexcept>
+#include <system_error>
+
+#include <fmt/format.h>
+
+#include "platform/engine/Debug.h"
+#include "platform/engine/Files.h"
+#include "shell/assets/AssetKit.h"
+#include "shell/assets/XLoader.h"
+#include "shell/core/Defines.h"
+
+namespace shell {
+
+std::string LuaFileLoader::persistantFolder() {
+  return engine::files::join(Defines::PersistentDataPath(), Defines::LuaScriptFolderName);
+}
+
+std::string LuaFileLoader::streamBaseFolder() {
+  std::string folder = engine::files::join(Defines::StreamingAssetsPath(), "scripts");
+  std::replace(folder.begin(), folder.end(), '\\', '/');
+  return folder;
+}
+
+std::string LuaFileLoader::ScriptKey(std::string_view moduleName) {
+  std::string key(moduleName);
+  std::replace(key.begin(), key.end(), '.', '/');
+  std::transform(key.begin(), key.end(), key.begin(),
+                 [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+  std::replace(key.begin(), key.end(), '/', '+');
+  return AssetKit::Md5Sum(key);
+}
+
+std::optional<std::string> LuaFileLoader::Load(const std::string& fn) {
+  const auto& checklist = XLoader::CurrentCheckList;
+  if (!checklist) {
+    engine::Debug::LogError("[LuaFileLoader.Load] no checklist is current, can not load module {0}", fn);
+    return std::nullopt;
+  }
+  auto script = checklist->GetScript(ScriptKey(fn));
+  if (!script) return std::nullopt;
+
+  if (script->location == XChecklist::Location::Streaming) {
+    const std::string path = streamBaseFolder() + "/" + script->FullName();
+    auto bytes = AssetKit::LoadBytesFromStreamingAssets(path);
+    if (!bytes) throw std::runtime_error(fmt::format("[LuaFileLoader.Load] can't read module {0} from {1}", fn, path));
+    D(*bytes);
+    return bytes;
+  }
+  const std::string path = engine::files::join(persistantFolder(), script->FullName());
+  std::error_code ec;
+  if (!std::filesystem::exists(path, ec)) return std::nullopt;
+  auto bytes = engine::files::read(path);
+  if (!bytes) throw std::runtime_error(fmt::format("[LuaFileLoader.Load] can't read module {0} from {1}", fn, path));
+  D(*bytes);
+  return bytes;
+}
+
+std::string& LuaFileLoader::D(std::string& data_bytes) {
+  const std::string& key_bytes = Defines::ScriptKey;
+  if (key_bytes.empty()) return data_bytes;
+  for (size_t i = 0; i < data_bytes.size(); ++i)
+    data_bytes[i] = static_cast<char>(data_bytes[i] ^ key_bytes[i % key_bytes.size()]);
+  return data_bytes;
+}
+
+std::optional<std::string> LuaFileLoader::LoadFrom(const std::string& dir, const std::string& fn) {
+  return engine::files::read(engine::files::join(dir, fn + ".lua"));
+}
+
+}  // namespace shell
