@@ -2,11 +2,11 @@
 print("hello: the content is running")
 
 x_coroutine.create(function()
-  local prefab = CS.XLoader.Load("prefab/hello.prefab", CS.GameObject)
+  local prefab = CS.XLoader.Load("prefab/hello.prefab", "GameObject")
   print("hello: prefab " .. (prefab and prefab.name or "missing"))
 
   local sprite
-  Yield(CS.XLoader.LoadAsync("imagev1/hello.png", CS.Sprite, function(loaded) sprite = loaded end))
+  Yield(CS.XLoader.LoadAsync("imagev1/hello.png", "Sprite", function(loaded) sprite = loaded end))
   print("hello: sprite " .. (sprite and sprite.name or "missing"))
 
   local entered = false

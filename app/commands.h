@@ -1,0 +1,13 @@
+#pragma once
+
+#include <CLI/CLI.hpp>
+
+namespace gameshell {
+
+// Each command registers its subcommand and options; its callback stores the process exit status.
+void addRunCommand(CLI::App& app);
+void addPackCommand(CLI::App& app);
+int exitStatus();
+void setExitStatus(int status);
+
+}  // namespace gameshell

@@ -1,0 +1,17 @@
+// gameshell: run the shell, build content, serve a server tree, run the demo.
+#include <CLI/CLI.hpp>
+
+#include <cstdlib>
+#include <filesystem>
+#include <map>
+
+#include "commands.h"
+
+int main(int argc, char** argv) {
+  CLI::App app{"gameshell: the native shell of a Lua mobile game"};
+  app.require_subcommand(1);
+  gameshell::addRunCommand(app);
+  gameshell::addPackCommand(app);
+  CLI11_PARSE(app, argc, argv);
+  return gameshell::exitStatus();
+}

@@ -1,0 +1,54 @@
+#include <cstdlib>
+#include <filesystem>
+#include <map>
+#include <memory>
+
+#include "commands.h"
+#include "shell/boot/ShellRun.h"
+
+namespace gameshell {
+namespace {
+
+std::string defaultDataDir() {
+  if (const char* xdg = std::getenv("XDG_DATA_HOME"); xdg && *xdg) return std::string(xdg) + "/gameshell";
+  if (const char* home = std::getenv("HOME"); home && *home) return std::string(home) + "/.local/share/gameshell";
+  return "gameshell-data";
+}
+
+}  // namespace
+
+void addRunCommand(CLI::App& app) {
+  auto options = std::make_shared<shell::RunOptions>();
+  options->dataDir = defaultDataDir();
+  options->packageDir = "package";
+  auto* run = app.add_subcommand("run", "Boot the \"Loader\" scene and run frames until the content quits");
+
+  static const std::map<std::string, engine::RuntimePlatform> platforms = {
+      {"android", engine::RuntimePlatform::Android},
+      {"ios", engine::RuntimePlatform::IPhonePlayer},
+      {"editor", engine::RuntimePlatform::LinuxEditor}};
+  static const std::map<std::string, engine::LogType> levels = {{"info", engine::LogType::Log},
+                                                                {"warning", engine::LogType::Warning},
+                                                                {"error", engine::LogType::Error}};
+
+  run->add_option("--package", options->packageDir, "Application package folder (checklist, scripts/, bundle/)")
+      ->capture_default_str();
+  run->add_option("--data", options->dataDir, "Persistent storage folder")->capture_default_str();
+  run->add_option_function<std::string>("--gateway", [options](const std::string& v) { options->gatewayRoot = v; },
+                                        "Gateway root URL");
+  run->add_option("--platform", options->platform, "Platform the shell runs as")
+      ->transform(CLI::CheckedTransformer(platforms, CLI::ignore_case))
+      ->default_str("android");
+  run->add_option_function<std::string>("--app-version", [options](const std::string& v) { options->appVersion = v; },
+                                        "Application version name X.Y.Z");
+  run->add_option("--frames", options->maxFrames, "Stop after N frames")->check(CLI::NonNegativeNumber);
+  run->add_option("--seconds", options->maxSeconds, "Stop after S seconds")->check(CLI::NonNegativeNumber);
+  run->add_option("--fixed-step", options->fixedStep, "Step with a fixed time step, without frame pacing")
+      ->check(CLI::PositiveNumber);
+  run->add_option("--log-level", options->logLevel, "Log filter before the boot raises it")
+      ->transform(CLI::CheckedTransformer(levels, CLI::ignore_case))
+      ->default_str("info");
+  run->callback([options] { setExitStatus(shell::runShell(*options)); });
+}
+
+}  // namespace gameshell

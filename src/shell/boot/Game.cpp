@@ -1,0 +1,159 @@
+#include "shell/boot/Game.h"
+
+#include "platform/engine/Application.h"
+#include "platform/engine/Camera.h"
+#include "platform/engine/Debug.h"
+#include "platform/engine/GameObject.h"
+#include "platform/engine/Input.h"
+#include "platform/engine/QualitySettings.h"
+#include "platform/engine/Screen.h"
+#include "platform/engine/Transform.h"
+#include "platform/engine/Waits.h"
+#include "shell/assets/XLoader.h"
+#include "shell/core/CoroutineHelper.h"
+#include "shell/core/GamePrefs.h"
+#include "shell/boot/LuaClasses.h"
+#include "shell/core/Defines.h"
+#include "shell/core/MyAppInfo.h"
+#include "shell/kit/PhoneKit.h"
+#include "shell/lua/LuaFileLoader.h"
+
+namespace shell {
+
+std::unique_ptr<luavm::Env> Game::currentLuaEnv;
+std::optional<Game::NetworkMsgFunction> Game::luaNetworkMsg;
+std::optional<std::string> Game::bootError;
+
+const char* const Game::CoroutineChunk = R"lua(
+x_coroutine = x_coroutine or {}
+local Yieldk = CS.CoroutineHelper.Yieldk
+local resume = coroutine.resume
+coroutine.resume = function(co, ...)
+  local results = table.pack(resume(co, ...))
+  if not results[1] then
+    local message = debug.traceback(co, results[2])
+    if U and U.Debug and U.Debug.LogError then U.Debug.LogError(message) else CS.Debug.LogError(message) end
+  end
+  return table.unpack(results, 1, results.n)
+end
+function x_coroutine.create(f)
+  local co = coroutine.create(f)
+  coroutine.resume(co)
+  return co
+end
+function x_coroutine.yield(x)
+  local co, main = coroutine.running()
+  if main then error("Can not yield in main thread") end
+  local function f() coroutine.resume(co) end
+  if type(x) == "thread" and coroutine.status(x) ~= "dead" then
+    repeat
+      Yieldk(nil, f)
+      coroutine.yield()
+    until coroutine.status(x) == "dead"
+  else
+    Yieldk(x, f)
+    coroutine.yield()
+  end
+end
+Yield = x_coroutine.yield
+)lua";
+
+namespace {
+
+// The boot only logs the identifier: a failing device extension must not stop it.
+std::string deviceUdid() {
+  try {
+    return PhoneKit::DeviceUDID().value_or("");
+  } catch (const std::exception& e) {
+    engine::Debug::LogError("[Game] DeviceUDID failed: {0}", e.what());
+    return "";
+  }
+}
+
+}  // namespace
+
+void Game::Start() { StartCoroutine(boot()); }
+
+engine::Task Game::boot() {
+  GamePrefs::Load();
+  if (auto* camera = engine::Camera::main()) camera->setBackgroundColor(engine::Color{0, 0, 0, 1});
+  engine::Screen::setSleepTimeout(engine::SleepTimeout::NeverSleep);
+  engine::Debug::Log("DeviceUDID:{0}", deviceUdid());
+  engine::Debug::setFilter(engine::LogType::Error);
+  engine::QualitySettings::setVSyncCount(0);
+  engine::Application::setTargetFrameRate(60);
+
+  for (auto [name, slot] : {std::pair{"Effects", &effectsContainer}, std::pair{"Sounds", &soundsContainer}}) {
+    auto* container = engine::GameObject::Create(name, gameObject()->scene());
+    container->transform()->SetParent(transform(), false);
+    *slot = engine::refOf(container);
+  }
+
+  co_await engine::NextFrame{};
+  XLoader::Initialize(false);
+  initLua();
+}
+
+void Game::failBoot(std::string reason) {
+  engine::Debug::LogError("[Game] boot failed: {0}", reason);
+  bootError = std::move(reason);
+}
+
+void Game::initLua() {
+  registerLuaClasses();
+  currentLuaEnv = luavm::Env::create();
+  if (!currentLuaEnv) return failBoot("the Lua environment could not be created");
+  luavm::Env& env = *currentLuaEnv;
+
+  env.setGlobal("_APP_VERSION_CODE", MyAppInfo::appVersionCode());
+  for (const char* name : {"_ANDROID", "_PUBLISH", "_CLOSE_UDID_LOGIN", "_SUPPORT_CUSTOM_PROFILE", "_CHINA_VERSION",
+                           "_USE_QUICK_SDK", "_USE_CN_QUICK_IAP", "_USE_IN_GAME_USER_AGREEMENT",
+                           "_OPEN_CN_TENCENT_GDT", "_USE_TRADPLUS_AD_PLAYER", "_USE_BYTEDANCE_APPLOG_SDK"})
+    env.setGlobal(name, true);
+
+  if (auto done = env.doString(CoroutineChunk, "chunk"); !done)
+    return failBoot("the coroutine chunk failed: " + done.error());
+  env.addLoader([](const std::string& name) { return LuaFileLoader::Load(name); });
+  std::string entry = "require '" + std::string(Defines::LuaEntryFileName) + "'";
+  if (auto done = env.doString(entry, "chunk"); !done) return failBoot(done.error());
+}
+
+void Game::Update() {
+  if (currentLuaEnv) currentLuaEnv->tick();
+  if (engine::Application::platform() == engine::RuntimePlatform::Android &&
+      engine::Input::GetKeyDown(engine::KeyCode::Escape) && PhoneKit::androidBackKey)
+    PhoneKit::androidBackKey();
+}
+
+void Game::OnApplicationQuit() {}
+
+void Game::OnNetworkMsg(const std::string& msg, int32_t code, bool isReconnect) {
+  if (!currentLuaEnv) return;
+  if (!luaNetworkMsg) {
+    luaNetworkMsg = currentLuaEnv->getGlobal<NetworkMsgFunction>("OnNetworkMsg");
+    if (!luaNetworkMsg) return;
+  }
+  (*luaNetworkMsg)(msg, code, isReconnect);
+}
+
+void Game::Cleanup() {
+  luaNetworkMsg.reset();
+  PhoneKit::androidBackKey = nullptr;
+  CoroutineHelper::Destroy();
+}
+
+}  // namespace shell
+
+namespace shell {
+
+void Game::shutdown() {
+  luaNetworkMsg.reset();
+  PhoneKit::androidBackKey = nullptr;
+  if (currentLuaEnv) {
+    currentLuaEnv->releaseCallbacks();
+    currentLuaEnv->dispose();
+    currentLuaEnv.reset();
+  }
+}
+
+}  // namespace shell

@@ -1,0 +1,54 @@
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <string>
+
+#include "platform/engine/Object.h"
+#include "platform/engine/TaskRunner.h"
+#include "platform/luavm/Env.h"
+#include "platform/luavm/Function.h"
+
+namespace engine {
+class GameObject;
+}
+
+namespace shell {
+
+// The boot component of the built-in scene "Loader": boots the shell when it starts, ticks the Lua
+// environment and forwards the Android back key every frame, and owns the one Lua environment.
+class Game : public engine::TaskRunner {
+ public:
+  using NetworkMsgFunction = luavm::Function<void(std::string, int32_t, bool)>;
+
+  static std::unique_ptr<luavm::Env> currentLuaEnv;
+  static std::optional<NetworkMsgFunction> luaNetworkMsg;
+
+  // Why the last boot failed (no Lua environment, the entry module failed), or nothing.
+  static std::optional<std::string> bootError;
+
+  // The built-in coroutine chunk that lets Lua coroutines wait on host waits (x_coroutine, Yield).
+  static const char* const CoroutineChunk;
+
+  void Start() override;
+  void Update() override;
+  void OnApplicationQuit() override;
+
+  static void initLua();
+  static void OnNetworkMsg(const std::string& msg, int32_t code, bool isReconnect);
+  // Drops the shell's shared state before the boot runs again.
+  static void Cleanup();
+  // End of the process: disposes the Lua environment while everything it references still exists.
+  static void shutdown();
+
+  // The containers made by the boot for the effect and audio managers.
+  engine::Ref<engine::GameObject> effectsContainer;
+  engine::Ref<engine::GameObject> soundsContainer;
+
+ private:
+  engine::Task boot();
+  static void failBoot(std::string reason);
+};
+
+}  // namespace shell

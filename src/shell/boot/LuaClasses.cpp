@@ -1,0 +1,17 @@
+#include "shell/boot/LuaClasses.h"
+
+#include "platform/engine_lua/EngineClasses.h"
+#include "shell/assets/lua_assets.h"
+#include "shell/core/lua_core.h"
+#include "shell/kit/lua_kit.h"
+
+namespace shell {
+
+void registerLuaClasses() {
+  enginelua::describeEngineClasses();
+  registerCoreClasses();
+  registerKitClasses();
+  registerAssetClasses();
+}
+
+}  // namespace shell

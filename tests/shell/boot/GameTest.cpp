@@ -1,0 +1,184 @@
+#include "shell/boot/Game.h"
+
+#include <gtest/gtest.h>
+
+#include "platform/engine/Application.h"
+#include "platform/engine/Camera.h"
+#include "platform/engine/GameObject.h"
+#include "platform/engine/Input.h"
+#include "platform/engine/QualitySettings.h"
+#include "platform/engine/SceneManager.h"
+#include "platform/engine/Screen.h"
+#include "platform/engine/Transform.h"
+#include "platform/engine/testing/World.h"
+#include "shell/assets/XLoader.h"
+#include "shell/boot/BuiltInScenes.h"
+#include "shell/core/MyAppInfo.h"
+#include "shell/kit/PhoneKit.h"
+#include "support/LogCapture.h"
+
+using shell::Game;
+
+namespace {
+
+// Boots the "Loader" scene on the packed boot fixture.
+class GameTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    engine::Application::setStreamingAssetsPath(GS_BINARY_DIR "/fixtures/boot/package");
+    engine::Application::setVersion("1.2.3");
+    shell::registerBuiltInScenes();
+  }
+  void TearDown() override {
+    Game::Cleanup();
+    Game::shutdown();
+    Game::bootError.reset();
+    engine::Debug::setFilter(engine::LogType::Log);
+  }
+  void boot() {
+    engine::SceneManager::LoadScene("Loader");
+    world.step(2);
+    ASSERT_TRUE(Game::currentLuaEnv) << Game::bootError.value_or("");
+  }
+  // Runs Lua in the booted environment; the test fails with Lua's message when the chunk fails.
+  void lua(const std::string& code) {
+    auto done = Game::currentLuaEnv->doString(code, "test");
+    ASSERT_TRUE(done) << done.error();
+  }
+
+  testsupport::LogCapture log;
+  engine::testing::World world;
+};
+
+TEST_F(GameTest, BootRunsItsFirstStepsInTheStartFrameAndLuaInTheNext) {
+  engine::SceneManager::LoadScene("Loader");
+  world.step();
+  EXPECT_TRUE(log.contains("Load gamePrefs path:"));
+  EXPECT_TRUE(log.contains("DeviceUDID:"));
+  EXPECT_EQ(engine::Debug::filter(), engine::LogType::Error);
+  EXPECT_EQ(engine::Screen::sleepTimeout(), engine::SleepTimeout::NeverSleep);
+  EXPECT_EQ(engine::QualitySettings::vSyncCount(), 0);
+  EXPECT_EQ(engine::Application::targetFrameRate(), 60);
+  ASSERT_NE(engine::Camera::main(), nullptr);
+  EXPECT_EQ(engine::Camera::main()->backgroundColor(), (engine::Color{0, 0, 0, 1}));
+  auto* game = engine::GameObject::Find("Game");
+  ASSERT_NE(game, nullptr);
+  ASSERT_NE(game->transform()->Find("Effects"), nullptr);
+  ASSERT_NE(game->transform()->Find("Sounds"), nullptr);
+  EXPECT_FALSE(Game::currentLuaEnv);
+  EXPECT_FALSE(shell::XLoader::CurrentCheckList);
+
+  world.step();
+  EXPECT_TRUE(shell::XLoader::CurrentCheckList);
+  ASSERT_TRUE(Game::currentLuaEnv) << Game::bootError.value_or("");
+  EXPECT_FALSE(Game::bootError);
+}
+
+TEST_F(GameTest, TheEntryModuleSeesTheGlobalsAndRequiresThroughTheChecklist) {
+  boot();
+  lua("assert(BOOT.appVersionCode == 1002003, tostring(BOOT.appVersionCode))");
+  lua("assert(#BOOT.switches == 11) for i, on in ipairs(BOOT.switches) do assert(on, i) end");
+  lua("assert(BOOT.hasYield and BOOT.helper == 42)");
+  lua("assert(CS.MyAppInfo.appVersionCode == 1002003)");
+}
+
+TEST_F(GameTest, YieldWaitsOnHostWaitsAndRefusesTheMainThread) {
+  boot();
+  auto outside = Game::currentLuaEnv->doString("Yield()", "test");
+  ASSERT_FALSE(outside);
+  EXPECT_NE(outside.error().find("Can not yield in main thread"), std::string::npos);
+
+  lua(R"(
+    steps = {}
+    x_coroutine.create(function()
+      steps[#steps + 1] = CS.Time.frameCount
+      Yield(nil)
+      steps[#steps + 1] = CS.Time.frameCount
+      Yield(CS.WaitForSeconds(0.5))
+      steps[#steps + 1] = CS.Time.time
+      local inner = x_coroutine.create(function() Yield(CS.WaitForSeconds(0.2)) end)
+      Yield(inner)
+      steps[#steps + 1] = coroutine.status(inner)
+    end))");
+  lua("start = CS.Time.frameCount assert(#steps == 1)");
+  world.step();
+  lua("assert(#steps == 2 and steps[2] == start + 1, 'Yield(nil) resumes on the next frame')");
+  world.runUntil([&] { return Game::currentLuaEnv->doString("assert(#steps >= 4)", "poll").ok(); }, 120);
+  lua("assert(steps[4] == 'dead')");
+  lua("assert(steps[3] >= 0.5 and steps[3] < 0.6, tostring(steps[3]))");
+}
+
+TEST_F(GameTest, AnErrorInsideACoroutineIsLoggedWithItsTraceback) {
+  boot();
+  lua("x_coroutine.create(function() Yield(nil) error('coroutine broke') end)");
+  world.step(2);
+  EXPECT_TRUE(log.containsError("coroutine broke"));
+}
+
+TEST_F(GameTest, NetworkMessagesReachTheFunctionFoundFirstUntilCleanup) {
+  Game::OnNetworkMsg("before the boot", 1, false);  // no environment: dropped
+  boot();
+  Game::OnNetworkMsg("before Lua defines it", 2, false);  // dropped, looked up again next time
+  lua("got = {} function OnNetworkMsg(msg, code, re) got[#got + 1] = msg .. code .. tostring(re) end");
+  Game::OnNetworkMsg("hello", 3, true);
+  lua("function OnNetworkMsg(msg) got[#got + 1] = 'replacement' end");
+  Game::OnNetworkMsg("again", 4, false);
+  lua("assert(#got == 2 and got[1] == 'hello3true' and got[2] == 'again4false', table.concat(got, ','))");
+
+  Game::Cleanup();
+  Game::OnNetworkMsg("after cleanup", 5, false);
+  lua("assert(got[3] == 'replacement')");
+}
+
+TEST_F(GameTest, ErrorsRaisedByLuaHandlersAreContainedAndLogged) {
+  boot();
+  lua("function OnNetworkMsg() error('handler failed') end");
+  Game::OnNetworkMsg("x", 0, false);
+  EXPECT_TRUE(log.containsError("handler failed"));
+
+  engine::Application::setPlatform(engine::RuntimePlatform::Android);
+  lua("CS.PhoneKit.RegistAndroidBackKey(function() error('back key failed') end)");
+  engine::Input::injectKeyPress(engine::KeyCode::Escape);
+  world.step();
+  EXPECT_TRUE(log.containsError("back key failed"));
+}
+
+TEST_F(GameTest, TheBackKeyReachesLuaOnlyOnAndroid) {
+  boot();
+  lua("presses = 0 CS.PhoneKit.RegistAndroidBackKey(function() presses = presses + 1 end)");
+  engine::Application::setPlatform(engine::RuntimePlatform::LinuxEditor);
+  engine::Input::injectKeyPress(engine::KeyCode::Escape);
+  world.step();
+  lua("assert(presses == 0)");
+  engine::Application::setPlatform(engine::RuntimePlatform::Android);
+  engine::Input::injectKeyPress(engine::KeyCode::Escape);
+  world.step();
+  lua("assert(presses == 1)");
+  Game::Cleanup();  // forgets the callback
+  engine::Input::injectKeyPress(engine::KeyCode::Escape);
+  world.step();
+  lua("assert(presses == 1)");
+}
+
+TEST_F(GameTest, ADestroyedObjectReadsAsNoneFromLua) {
+  boot();
+  lua("go = CS.GameObject('doomed') CS.GameObject.Destroy(go) assert(not IsNull(go), 'deferred to the frame end')");
+  world.step();
+  lua("assert(IsNull(go))");
+  auto used = Game::currentLuaEnv->doString("go:SetActive(false)", "test");
+  ASSERT_FALSE(used);
+  EXPECT_NE(used.error().find("object was destroyed"), std::string::npos);
+}
+
+TEST(GameBoot, AMissingChecklistFailsTheBootWithALogLine) {
+  testsupport::LogCapture log;
+  engine::testing::World world;
+  shell::registerBuiltInScenes();
+  engine::SceneManager::LoadScene("Loader");
+  world.step(2);
+  ASSERT_TRUE(Game::bootError);
+  EXPECT_TRUE(log.containsError("[Game] boot failed"));
+  Game::shutdown();
+}
+
+}  // namespace
