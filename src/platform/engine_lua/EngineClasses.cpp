@@ -7,7 +7,8 @@
 #include "platform/engine/GameObject.h"
 #include "platform/engine/Time.h"
 #include "platform/engine/Transform.h"
-#include "platform/engine_lua/LuaWait.h"
+#include "platform/engine/TaskHandle.h"
+#include "platform/engine/Waits.h"
 #include "platform/luavm/Class.h"
 #include "platform/luavm/Vectors.h"
 
@@ -63,7 +64,9 @@ void logWarning(const std::string& m) { engine::Debug::LogWarning(std::string_vi
 void logError(const std::string& m) { engine::Debug::LogError(std::string_view(m)); }
 void logException(const std::string& m) { engine::Debug::LogException(std::string_view(m)); }
 
-engine::WaitForSeconds waitForSeconds(double seconds) { return engine::WaitForSeconds{seconds}; }
+std::shared_ptr<engine::WaitForSeconds> waitForSeconds(double seconds) {
+  return std::make_shared<engine::WaitForSeconds>(engine::WaitForSeconds{seconds});
+}
 double waitSeconds(const engine::WaitForSeconds& w) { return w.seconds; }
 
 bool taskDone(const engine::TaskHandle& h) { return h.isDone(); }
@@ -140,6 +143,8 @@ void describeEngineClasses() {
   luavm::Class<engine::WaitForSeconds>("WaitForSeconds")
       .factory<&waitForSeconds>()
       .property<&waitSeconds>("seconds");
+
+  luavm::Class<engine::WaitForEndOfFrame>("WaitForEndOfFrame").constructor<>();
 
   luavm::Class<engine::TaskHandle>("Coroutine").property<&taskDone>("isDone");
 

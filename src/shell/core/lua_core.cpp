@@ -1,6 +1,6 @@
 #include "shell/core/lua_core.h"
 
-#include "platform/engine_lua/LuaWait.h"
+#include "platform/luavm/Waits.h"
 #include "platform/luavm/Class.h"
 #include "platform/luavm/Function.h"
 #include "shell/core/CoroutineHelper.h"

@@ -1,0 +1,44 @@
+#pragma once
+
+#include <cstdint>
+
+#include <lua.h>
+
+namespace luavm {
+
+// Lua value kinds as bits, so a bound parameter can say which kinds it accepts and overload resolution can
+// compare them in one AND. Integer and float are told apart (lua_isinteger), since overloads may differ
+// only there.
+using Kinds = uint16_t;
+
+namespace kind {
+inline constexpr Kinds Nil = 1u << 0;  // also an absent argument
+inline constexpr Kinds Boolean = 1u << 1;
+inline constexpr Kinds Integer = 1u << 2;
+inline constexpr Kinds Float = 1u << 3;
+inline constexpr Kinds String = 1u << 4;
+inline constexpr Kinds Table = 1u << 5;
+inline constexpr Kinds Function = 1u << 6;
+inline constexpr Kinds Userdata = 1u << 7;
+inline constexpr Kinds LightUserdata = 1u << 8;
+inline constexpr Kinds Thread = 1u << 9;
+inline constexpr Kinds Number = Integer | Float;
+inline constexpr Kinds Any = 0x3ff;
+}  // namespace kind
+
+inline Kinds kindAt(lua_State* L, int index) {
+  switch (lua_type(L, index)) {
+    case LUA_TNONE:
+    case LUA_TNIL: return kind::Nil;
+    case LUA_TBOOLEAN: return kind::Boolean;
+    case LUA_TNUMBER: return lua_isinteger(L, index) ? kind::Integer : kind::Float;
+    case LUA_TSTRING: return kind::String;
+    case LUA_TTABLE: return kind::Table;
+    case LUA_TFUNCTION: return kind::Function;
+    case LUA_TUSERDATA: return kind::Userdata;
+    case LUA_TLIGHTUSERDATA: return kind::LightUserdata;
+    default: return kind::Thread;
+  }
+}
+
+}  // namespace luavm

@@ -1,0 +1,87 @@
+#include "platform/luavm/OverloadSet.h"
+
+#include <lauxlib.h>
+
+#include <algorithm>
+
+#include "platform/luavm/ClassRegistry.h"
+#include "platform/luavm/Userdata.h"
+
+namespace luavm {
+namespace {
+
+bool isClass(lua_State* L, int index, ClassId cls) {
+  const RecordHeader* header = userdata::header(L, index);
+  return header && (header->classId == cls || ClassRegistry::instance().isA(header->classId, cls));
+}
+
+}  // namespace
+
+void OverloadSet::add(Overload overload) {
+  for (const Overload& o : overloads_) {
+    if (o.function == overload.function) return;
+  }
+  auto at = std::upper_bound(overloads_.begin(), overloads_.end(), overload,
+                             [](const Overload& a, const Overload& b) { return a.specificity < b.specificity; });
+  overloads_.insert(at, std::move(overload));
+}
+
+void OverloadSet::push(lua_State* L) const {
+  if (overloads_.size() == 1) {
+    lua_pushcfunction(L, overloads_.front().function);
+    return;
+  }
+  lua_pushlightuserdata(L, const_cast<OverloadSet*>(this));
+  lua_pushcclosure(L, &OverloadSet::dispatch, 1);
+}
+
+int OverloadSet::dispatch(lua_State* L) {
+  const auto* self = static_cast<const OverloadSet*>(lua_touserdata(L, lua_upvalueindex(1)));
+  const int first = self->firstArg_;
+  const int argc = lua_gettop(L) - (first - 1);
+  // The kind of each argument, found once for all candidates.
+  constexpr int kCached = 8;
+  Kinds kinds[kCached];
+  const int cached = argc < kCached ? argc : kCached;
+  for (int i = self->firstChecked_; i < cached; ++i) kinds[i] = kindAt(L, first + i);
+  for (const Overload& o : self->overloads_) {
+    if (argc < o.minArgs || argc > o.maxArgs) continue;
+    bool match = true;
+    for (int i = self->firstChecked_; i < argc && match; ++i) {
+      const ArgumentType& accepted = o.args[i];
+      const Kinds k = i < kCached ? kinds[i] : kindAt(L, first + i);
+      match = (accepted.kinds & k) &&
+              (k != kind::Userdata || accepted.classId == 0 || isClass(L, first + i, accepted.classId));
+    }
+    if (match) return o.function(L);
+  }
+  self->raiseNoMatch(L, argc);
+}
+
+void OverloadSet::raiseNoMatch(lua_State* L, int argc) const {
+  luaL_Buffer b;
+  luaL_buffinit(L, &b);
+  luaL_addstring(&b, "no overload of '");
+  luaL_addlstring(&b, name_.data(), name_.size());
+  luaL_addstring(&b, "' takes (");
+  for (int i = 0; i < argc; ++i) {
+    if (i) luaL_addstring(&b, ", ");
+    const int index = firstArg_ + i;
+    const int field = luaL_getmetafield(L, index, "__name");
+    if (field == LUA_TSTRING) {
+      luaL_addvalue(&b);  // the class name of a userdata, as Lua's own argument errors say it
+    } else {
+      if (field != LUA_TNIL) lua_pop(L, 1);
+      luaL_addstring(&b, luaL_typename(L, index));
+    }
+  }
+  luaL_addstring(&b, ")");
+  luaL_pushresult(&b);
+  luaL_where(L, 1);
+  lua_insert(L, -2);
+  lua_concat(L, 2);
+  lua_error(L);
+  __builtin_unreachable();
+}
+
+}  // namespace luavm

@@ -1,0 +1,59 @@
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include <lua.h>
+
+#include "platform/luavm/Kinds.h"
+
+namespace luavm {
+
+using ClassId = uint32_t;
+
+// What one Lua argument of a bound function accepts: a set of kinds, and for userdata the class it must be
+// (0: any).
+struct ArgumentType {
+  Kinds kinds = kind::Any;
+  ClassId classId = 0;
+};
+
+// One bound C++ function among those sharing a Lua name.
+struct Overload {
+  lua_CFunction function = nullptr;
+  int minArgs = 0;  // trailing parameters that accept nil may be left out
+  int maxArgs = 0;
+  std::vector<ArgumentType> args;
+  int specificity = 0;  // lower is narrower; the narrowest matching overload wins
+};
+
+// The functions bound under one name. Chosen by argument count, then by the Lua kind of each argument,
+// most specific first (an integer overload before a float one, a class before any userdata).
+class OverloadSet {
+ public:
+  // firstArg: Lua index of the first argument (2 when called through a class table's __call). For methods,
+  // self is left to the chosen function to check: every overload of a method takes the same self.
+  OverloadSet(std::string name, int firstArg, bool method = false)
+      : name_(std::move(name)), firstArg_(firstArg), firstChecked_(method ? 1 : 0) {}
+
+  // Adding the same C++ function twice keeps one, so describing a class twice is harmless.
+  void add(Overload overload);
+  size_t size() const { return overloads_.size(); }
+  lua_CFunction single() const { return overloads_.front().function; }
+  const std::string& name() const { return name_; }
+
+  // Pushes what Lua calls: the function itself when there is one, else a dispatcher over this set.
+  void push(lua_State* L) const;
+
+ private:
+  static int dispatch(lua_State* L);
+  [[noreturn]] void raiseNoMatch(lua_State* L, int argc) const;
+
+  std::string name_;
+  int firstArg_;
+  int firstChecked_;  // arguments before this one are not compared
+  std::vector<Overload> overloads_;
+};
+
+}  // namespace luavm
