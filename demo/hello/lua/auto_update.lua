@@ -11,7 +11,7 @@ x_coroutine.create(function()
 
   local entered = false
   Yield(CS.XLoader.LoadSceneAsync("Hello", function(active) entered = active end))
-  CS.Debug.Log("hello: scene Hello " .. (entered and "loaded" or "not loaded"))
+  print("hello: scene Hello " .. (entered and "loaded" or "not loaded"))
 
   Yield(CS.WaitForSeconds(0.1))
   print("hello: done")

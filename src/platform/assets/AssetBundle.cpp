@@ -18,9 +18,11 @@
 namespace engine {
 namespace {
 
+// Never destroyed: bundles held by other process-wide objects close during exit, in no fixed order
+// relative to this list.
 std::vector<AssetBundle*>& openBundles() {
-  static std::vector<AssetBundle*> bundles;
-  return bundles;
+  static auto* bundles = new std::vector<AssetBundle*>;
+  return *bundles;
 }
 
 // Entries being made right now, innermost last: a document that references itself, directly or not,

@@ -43,9 +43,11 @@ struct SlotTable {
   }
 };
 
+// Never destroyed: objects held by other process-wide state are released during exit, in no fixed
+// order relative to this table.
 SlotTable& table() {
-  static SlotTable t;
-  return t;
+  static auto* t = new SlotTable;
+  return *t;
 }
 
 int32_t nextInstanceId() {

@@ -53,6 +53,7 @@ int runShell(const RunOptions& options) {
   engine::Player::run({options.maxFrames, options.maxSeconds});
   int status = Game::bootError ? 1 : 0;
   Game::shutdown();
+  engine::Player::reset();  // scenes and objects go while everything they use still exists
   return status;
 }
 
