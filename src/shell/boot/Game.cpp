@@ -17,6 +17,8 @@
 #include "shell/core/MyAppInfo.h"
 #include "shell/kit/PhoneKit.h"
 #include "shell/lua/LuaFileLoader.h"
+#include "shell/update/HttpDownloadHelper.h"
+#include "shell/update/XUpdater.h"
 
 namespace shell {
 
@@ -125,7 +127,7 @@ void Game::Update() {
     PhoneKit::androidBackKey();
 }
 
-void Game::OnApplicationQuit() {}
+void Game::OnApplicationQuit() { HttpDownloadHelper::StopDownload(); }
 
 void Game::OnNetworkMsg(const std::string& msg, int32_t code, bool isReconnect) {
   if (!currentLuaEnv) return;
@@ -136,10 +138,26 @@ void Game::OnNetworkMsg(const std::string& msg, int32_t code, bool isReconnect) 
   (*luaNetworkMsg)(msg, code, isReconnect);
 }
 
+namespace {
+
+// A clear step that fails is logged and the teardown goes on: the next boot must find a clean state.
+template <class Step>
+void clearStep(const char* name, Step&& step) {
+  try {
+    step();
+  } catch (const std::exception& e) {
+    engine::Debug::LogError("[Game.Cleanup] {0} failed: {1}", name, e.what());
+  }
+}
+
+}  // namespace
+
 void Game::Cleanup() {
-  luaNetworkMsg.reset();
-  PhoneKit::androidBackKey = nullptr;
-  CoroutineHelper::Destroy();
+  clearStep("luaNetworkMsg", [] { luaNetworkMsg.reset(); });
+  clearStep("onAndroidBackKey", [] { PhoneKit::androidBackKey = nullptr; });
+  clearStep("HttpDownloadHelper.StopDownload", [] { HttpDownloadHelper::StopDownload(); });
+  clearStep("CoroutineHelper.Destroy", [] { CoroutineHelper::Destroy(); });
+  clearStep("XUpdater.Clear", [] { XUpdater::Clear(); });
 }
 
 }  // namespace shell

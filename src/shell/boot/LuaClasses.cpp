@@ -2,8 +2,10 @@
 
 #include "platform/engine_lua/EngineClasses.h"
 #include "shell/assets/lua_assets.h"
+#include "shell/boot/lua_boot.h"
 #include "shell/core/lua_core.h"
 #include "shell/kit/lua_kit.h"
+#include "shell/update/lua_update.h"
 
 namespace shell {
 
@@ -12,6 +14,8 @@ void registerLuaClasses() {
   registerCoreClasses();
   registerKitClasses();
   registerAssetClasses();
+  registerUpdateClasses();
+  registerBootClasses();
 }
 
 }  // namespace shell

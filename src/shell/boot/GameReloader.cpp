@@ -1,0 +1,57 @@
+#include "shell/boot/GameReloader.h"
+
+#include "platform/engine/Debug.h"
+#include "platform/engine/GameObject.h"
+#include "platform/engine/Resources.h"
+#include "platform/engine/Scene.h"
+#include "platform/engine/SceneManager.h"
+#include "platform/engine/Waits.h"
+#include "shell/assets/BundleRuntimeManager.h"
+#include "shell/boot/Game.h"
+
+namespace shell {
+
+engine::Ref<engine::GameObject> GameReloader::goReloader;
+
+void GameReloader::RestartGame(const std::optional<std::vector<std::string>>&) {
+  if (goReloader) return;
+  auto* go = engine::GameObject::Create(ObjectName);
+  engine::GameObject::DontDestroyOnLoad(go);
+  goReloader = engine::refOf(go);
+  go->AddComponent<GameReloader>();
+}
+
+void GameReloader::Start() {
+  engine::TaskHandle task = StartCoroutine(restart());
+  // However the restart ends (finished, failed, stopped), it is no longer in progress.
+  task.onDone([self = engine::refOf(gameObject())] {
+    if (goReloader == self) goReloader.reset();
+    if (self) engine::Object::Destroy(self.get());
+  });
+}
+
+void GameReloader::OnDestroy() {
+  if (goReloader.get() == gameObject()) goReloader.reset();
+}
+
+engine::Task GameReloader::restart() {
+  co_await StartCoroutine(BundleRuntimeManager::Instance().WaitBundleAllLoaded());
+
+  Game::Cleanup();
+  co_await engine::SceneManager::LoadSceneAsync("ReLoader", engine::LoadSceneMode::Single);
+  co_await engine::Resources::UnloadUnusedAssets();
+
+  if (Game::currentLuaEnv) {
+    Game::currentLuaEnv->releaseCallbacks();
+    Game::currentLuaEnv->dispose();
+    Game::currentLuaEnv.reset();
+  }
+  co_await engine::SceneManager::LoadSceneAsync("Loader", engine::LoadSceneMode::Additive);
+
+  engine::SceneManager::SetActiveScene(engine::SceneManager::GetSceneByName("Loader"));
+  co_await engine::WaitForSeconds{1};
+
+  co_await engine::SceneManager::UnloadSceneAsync("ReLoader");
+}
+
+}  // namespace shell

@@ -1,0 +1,8 @@
+#pragma once
+
+namespace shell {
+
+// Describes GameReloader for Lua (CS.GameReloader.RestartGame).
+void registerBootClasses();
+
+}  // namespace shell

@@ -1,0 +1,142 @@
+#include "shell/boot/GameReloader.h"
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <thread>
+
+#include "platform/engine/Application.h"
+#include "platform/engine/GameObject.h"
+#include "platform/engine/Player.h"
+#include "platform/engine/Scene.h"
+#include "platform/engine/SceneManager.h"
+#include "platform/engine/testing/World.h"
+#include "shell/assets/BundleRuntimeManager.h"
+#include "shell/boot/BuiltInScenes.h"
+#include "shell/boot/Game.h"
+#include "shell/core/CoroutineHelper.h"
+#include "shell/core/GamePrefs.h"
+#include "shell/update/HttpDownloadHelper.h"
+#include "support/LogCapture.h"
+#include "support/LoopbackServer.h"
+
+using shell::Game;
+using shell::GameReloader;
+
+namespace {
+
+engine::Task countFrames(int& counter) {
+  for (;;) {
+    ++counter;
+    co_await engine::NextFrame{};
+  }
+}
+
+class GameReloaderTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    engine::Application::setStreamingAssetsPath(GS_BINARY_DIR "/fixtures/boot/package");
+    shell::registerBuiltInScenes();
+    engine::SceneManager::LoadScene("Loader");
+    world.step(2);
+    ASSERT_TRUE(Game::currentLuaEnv) << Game::bootError.value_or("");
+  }
+  void TearDown() override {
+    Game::Cleanup();
+    Game::shutdown();
+    engine::Debug::setFilter(engine::LogType::Log);
+  }
+  void lua(const std::string& code) {
+    auto done = Game::currentLuaEnv->doString(code, "test");
+    ASSERT_TRUE(done) << done.error();
+  }
+  bool restartFinished() { return runUntil([] { return !GameReloader::inProgress(); }); }
+  // Frames step without sleeping, so work on background threads (bundle opens, transfers) needs real
+  // time: step until the predicate holds or a few seconds have passed.
+  bool runUntil(const std::function<bool()>& predicate) {
+    auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    while (!predicate()) {
+      if (std::chrono::steady_clock::now() > deadline) return false;
+      world.step();
+      std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    return true;
+  }
+
+  testsupport::LogCapture log;
+  engine::testing::World world;
+};
+
+TEST_F(GameReloaderTest, TwoRestartsInOneFrameRestartOnceAndBootAFreshEnvironment) {
+  luavm::Env* before = Game::currentLuaEnv.get();
+  lua("OLD = true CS.GameReloader.RestartGame() CS.GameReloader.RestartGame({'x'})");
+  EXPECT_TRUE(GameReloader::inProgress());
+  ASSERT_TRUE(restartFinished());
+  EXPECT_EQ(engine::GameObject::Find(GameReloader::ObjectName), nullptr);
+  EXPECT_EQ(shell::GamePrefs::GetInt("boots", 0), 2);
+  ASSERT_TRUE(Game::currentLuaEnv);
+  EXPECT_NE(Game::currentLuaEnv.get(), before);
+  lua("assert(OLD == nil and BOOT.helper == 42)");
+  EXPECT_EQ(engine::SceneManager::GetActiveScene()->name(), "Loader");
+  EXPECT_EQ(engine::SceneManager::GetSceneByName("ReLoader"), nullptr);
+}
+
+TEST_F(GameReloaderTest, SharedRunnerTasksNeverResumeAfterTheRestart) {
+  int counter = 0;
+  shell::CoroutineHelper::Run(countFrames(counter));
+  lua("ticks = 0 x_coroutine.create(function() while true do Yield(nil) ticks = ticks + 1 end end)");
+  GameReloader::RestartGame();
+  world.step();
+  int atRestart = counter;
+  ASSERT_TRUE(restartFinished());
+  world.step(5);
+  EXPECT_LE(counter, atRestart + 1);
+  lua("assert(ticks == nil)");
+}
+
+TEST_F(GameReloaderTest, ARestartWaitsForBundleOpensInFlight) {
+  lua("loaded = nil CS.XLoader.LoadAsync('prefab/thing.prefab', 'GameObject', function(go) loaded = go end)");
+  auto& bundles = shell::BundleRuntimeManager::Instance();
+  auto info = bundles.GetAssetBundleInfo("prefab_thing");
+  ASSERT_TRUE(info);
+  ASSERT_TRUE(info->isLoading) << "the open is in flight";
+  luavm::Env* old = Game::currentLuaEnv.get();
+  GameReloader::RestartGame();
+  bool sawTeardownWhileLoading = false;
+  runUntil([&] {
+    auto current = bundles.GetAssetBundleInfo("prefab_thing");
+    if (current && current->isLoading && Game::currentLuaEnv.get() != old) sawTeardownWhileLoading = true;
+    return !GameReloader::inProgress();
+  });
+  EXPECT_FALSE(sawTeardownWhileLoading);
+  EXPECT_FALSE(GameReloader::inProgress());
+  EXPECT_NE(Game::currentLuaEnv.get(), old);
+}
+
+TEST_F(GameReloaderTest, AFailingRestartIsNotLeftInProgress) {
+  GameReloader::RestartGame();
+  // Removing the reloader's object mid-way stops its task: the restart must not stay marked.
+  world.step();
+  engine::Object::DestroyImmediate(GameReloader::goReloader.get());
+  world.step();
+  EXPECT_FALSE(GameReloader::inProgress());
+  GameReloader::RestartGame();
+  EXPECT_TRUE(restartFinished());
+}
+
+TEST_F(GameReloaderTest, QuittingStopsAResumableDownload) {
+  testsupport::LoopbackServer server;
+  server.route("/big.bin", testsupport::Route::trickle(std::string(1 << 20, 'x'), 1024, 0.05));
+  std::vector<double> progress;
+  auto task = shell::HttpDownloadHelper::Download(server.url("/big.bin"), world.persistentPath() + "/dl",
+                                                  [&](double p) { progress.push_back(p); });
+  ASSERT_TRUE(runUntil([&] { return !progress.empty(); }));
+  engine::Player::sendApplicationQuit();
+  world.step();
+  EXPECT_TRUE(task.isDone());
+  size_t seen = progress.size();
+  world.step(20);
+  EXPECT_EQ(progress.size(), seen) << "nothing arrives after the quit";
+}
+
+}  // namespace
