@@ -7,6 +7,7 @@ namespace gameshell {
 // Each command registers its subcommand and options; its callback stores the process exit status.
 void addRunCommand(CLI::App& app);
 void addPackCommand(CLI::App& app);
+void addServeCommand(CLI::App& app);
 int exitStatus();
 void setExitStatus(int status);
 

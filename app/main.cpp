@@ -1,10 +1,6 @@
 // gameshell: run the shell, build content, serve a server tree, run the demo.
 #include <CLI/CLI.hpp>
 
-#include <cstdlib>
-#include <filesystem>
-#include <map>
-
 #include "commands.h"
 
 int main(int argc, char** argv) {
@@ -12,6 +8,7 @@ int main(int argc, char** argv) {
   app.require_subcommand(1);
   gameshell::addRunCommand(app);
   gameshell::addPackCommand(app);
+  gameshell::addServeCommand(app);
   CLI11_PARSE(app, argc, argv);
   return gameshell::exitStatus();
 }

@@ -1,0 +1,43 @@
+#pragma once
+
+#include <functional>
+#include <memory>
+#include <string>
+#include <thread>
+
+namespace httplib {
+class Server;
+}
+
+namespace serve {
+
+// Serves a content server tree (gateway file, android2/...) over plain HTTP on a loopback address for
+// content development: static files only, with ranges, nothing outside the root. Production content
+// goes on nginx, an object store or a CDN.
+class ContentServer {
+ public:
+  using RequestLog = std::function<void(const std::string& method, const std::string& path, int status)>;
+
+  explicit ContentServer(std::string root);
+  ~ContentServer();
+  ContentServer(const ContentServer&) = delete;
+  ContentServer& operator=(const ContentServer&) = delete;
+
+  // Binds 127.0.0.1:`port` (0: a free port) and serves on a background thread; false with `error` set
+  // when the root is not a folder or the port cannot be bound.
+  bool start(int port, std::string* error);
+  void stop();
+  int port() const { return port_; }
+  // "http://127.0.0.1:<port>/"
+  std::string url() const;
+  void setRequestLog(RequestLog log) { log_ = std::move(log); }
+
+ private:
+  std::string root_;
+  std::unique_ptr<httplib::Server> server_;
+  std::thread thread_;
+  int port_ = 0;
+  RequestLog log_;
+};
+
+}  // namespace serve
