@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "pack/PackError.h"
+#include "shell/core/Defines.h"
 
 namespace pack {
 
@@ -16,7 +17,7 @@ namespace pack {
 class GatewayFile {
  public:
   // The name the shell asks the gateway root for.
-  static constexpr std::string_view FileName = "brightmoor_entrance.json";
+  static constexpr std::string_view FileName = shell::Defines::GatewayFileName;
   static constexpr std::string_view SourceFileName = "gateway.json";
 
   // From `src`/gateway.json when there is one; none with the problem added to `errors`.

@@ -24,7 +24,7 @@ using shell::Defines;
 using shell::XChecklist;
 
 // The server's folder for this platform's content, below the gateway root.
-constexpr std::string_view kPlatformFolder = "android2";
+constexpr std::string_view kPlatformFolder = shell::Defines::AndroidResFolder;
 
 bool isInsideOrSame(const fs::path& path, const fs::path& folder) {
   std::error_code ec;

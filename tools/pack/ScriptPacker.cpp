@@ -8,7 +8,7 @@
 #include <memory>
 
 #include "platform/engine/Files.h"
-#include "shell/assets/AssetKit.h"
+#include "shell/lua/LuaFileLoader.h"
 
 namespace pack {
 namespace {
@@ -35,19 +35,9 @@ std::string ScriptPacker::ModuleName(std::string_view relativePath) {
   return name;
 }
 
-std::string ScriptPacker::ScriptKey(std::string_view moduleName) {
-  std::string key(moduleName);
-  for (char& c : key) {
-    if (c == '.' || c == '/') c = '+';
-    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-  }
-  return shell::AssetKit::Md5Sum(key);
-}
+std::string ScriptPacker::ScriptKey(std::string_view moduleName) { return shell::LuaFileLoader::ScriptKey(moduleName); }
 
-void ScriptPacker::Scramble(std::string& bytes, std::string_view key) {
-  if (key.empty()) return;
-  for (size_t i = 0; i < bytes.size(); ++i) bytes[i] = static_cast<char>(bytes[i] ^ key[i % key.size()]);
-}
+void ScriptPacker::Scramble(std::string& bytes, std::string_view key) { shell::LuaFileLoader::Scramble(bytes, key); }
 
 std::vector<PackedScript> ScriptPacker::Pack(const std::vector<SourceTree::Entry>& files,
                                              std::string_view key, std::vector<PackError>& errors) {

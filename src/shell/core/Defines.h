@@ -14,6 +14,10 @@ struct Defines {
   static constexpr std::string_view BundleFolderName = "bundle";
   static constexpr std::string_view ChecklistFileName = "checklist";
   static constexpr std::string_view PreferencesFileName = "preferences";
+  // The gateway file at the gateway root, and the platform folders of the content server.
+  static constexpr std::string_view GatewayFileName = "brightmoor_entrance.json";
+  static constexpr std::string_view AndroidResFolder = "android2";
+  static constexpr std::string_view IOSResFolder = "ios2";
   static constexpr std::string_view BundleSourcePath = "Assets/BundledRes";
   static constexpr char BundleNameSeparatorChar = '_';
   // The default pack rule ("/" with PackOneByOne) is a checklist record: XChecklist defines it.

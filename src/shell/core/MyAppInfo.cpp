@@ -3,6 +3,7 @@
 #include <fmt/format.h>
 
 #include "platform/engine/Application.h"
+#include "shell/core/Defines.h"
 #include "shell/kit/GKit.h"
 
 namespace shell {
@@ -15,7 +16,7 @@ int32_t MyAppInfo::appVersionCode() { return GKit::ParseIdentifier(appVersion())
 
 std::string MyAppInfo::resUrl() {
   bool ios = engine::Application::platform() == engine::RuntimePlatform::IPhonePlayer;
-  return gatewayRoot + (ios ? "ios2" : "android2") + "/";
+  return gatewayRoot + std::string(ios ? Defines::IOSResFolder : Defines::AndroidResFolder) + "/";
 }
 
 std::string MyAppInfo::appStoreUrl() {

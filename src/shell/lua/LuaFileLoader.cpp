@@ -61,11 +61,13 @@ std::optional<std::string> LuaFileLoader::Load(const std::string& fn) {
 }
 
 std::string& LuaFileLoader::D(std::string& data_bytes) {
-  const std::string& key_bytes = Defines::ScriptKey;
-  if (key_bytes.empty()) return data_bytes;
-  for (size_t i = 0; i < data_bytes.size(); ++i)
-    data_bytes[i] = static_cast<char>(data_bytes[i] ^ key_bytes[i % key_bytes.size()]);
+  Scramble(data_bytes, Defines::ScriptKey);
   return data_bytes;
+}
+
+void LuaFileLoader::Scramble(std::string& bytes, std::string_view key) {
+  if (key.empty()) return;
+  for (size_t i = 0; i < bytes.size(); ++i) bytes[i] = static_cast<char>(bytes[i] ^ key[i % key.size()]);
 }
 
 std::optional<std::string> LuaFileLoader::LoadFrom(const std::string& dir, const std::string& fn) {

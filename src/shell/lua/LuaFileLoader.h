@@ -27,6 +27,8 @@ class LuaFileLoader {
   // XORs every byte with the repeating 7-byte script key, in place; scrambling and descrambling are
   // the same step.
   static std::string& D(std::string& data_bytes);
+  // The same step with any key (the content build scrambles with the build's key through it).
+  static void Scramble(std::string& bytes, std::string_view key);
 
   // The plain file `fn` + ".lua" in `dir`, not descrambled; nothing when there is none.
   static std::optional<std::string> LoadFrom(const std::string& dir, const std::string& fn);
