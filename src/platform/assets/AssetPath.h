@@ -5,7 +5,7 @@
 
 namespace engine {
 
-// How an entry's bytes are read: chosen by the entry's extension (see FORMAT.md).
+// How an entry's bytes are read: chosen by the entry's extension (see docs/asset-format.md).
 enum class EntryKind { Image, Audio, Text, Scene, Document };
 
 // Names of entries inside bundles. Entries are lower-cased paths under the bundled-resources root;

@@ -10,7 +10,7 @@ namespace engine {
 
 class AssetLoadContext;
 
-// Factories of the built-in document types (see FORMAT.md for the documents they read).
+// Factories of the built-in document types (see docs/asset-format.md for the documents they read).
 class BuiltInAssetReaders {
  public:
   static std::shared_ptr<Object> readSprite(const rapidjson::Value& document, AssetLoadContext& context);

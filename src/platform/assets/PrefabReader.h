@@ -13,7 +13,7 @@ class AssetLoadContext;
 class GameObject;
 
 // Reads scene-object trees from documents: prefabs ("type": "GameObject") and the roots of scene
-// documents (see FORMAT.md). The trees it makes belong to no scene.
+// documents (see docs/asset-format.md). The trees it makes belong to no scene.
 class PrefabReader {
  public:
   // The factory of "GameObject" documents: the root object is the document itself.
