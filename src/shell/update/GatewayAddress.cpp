@@ -1,0 +1,18 @@
+#include "shell/update/GatewayAddress.h"
+
+#include <fmt/format.h>
+
+#include <chrono>
+#include <cstdint>
+
+#include "shell/core/MyAppInfo.h"
+
+namespace shell {
+
+std::string GatewayAddress::Make(std::string_view fileName) {
+  const int64_t seconds =
+      std::chrono::duration_cast<std::chrono::seconds>(std::chrono::system_clock::now().time_since_epoch()).count();
+  return fmt::format("{0}{1}?q={2}", MyAppInfo::gatewayRoot, fileName, seconds);
+}
+
+}  // namespace shell

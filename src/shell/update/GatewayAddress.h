@@ -1,0 +1,15 @@
+#pragma once
+
+#include <string>
+#include <string_view>
+
+namespace shell {
+
+// The address of a gateway file: the gateway root, the file name and, as the query, the current time in
+// whole seconds since 1970-01-01 UTC (it only defeats caches): "<root>version.gw?q=1700000000".
+class GatewayAddress {
+ public:
+  static std::string Make(std::string_view fileName);
+};
+
+}  // namespace shell

@@ -1,0 +1,114 @@
+#include "shell/update/LuaGatewayAdapter.h"
+
+#include <lauxlib.h>
+
+#include <fmt/format.h>
+
+#include <stdexcept>
+
+#include "platform/engine/Debug.h"
+#include "platform/http/Request.h"
+#include "platform/luavm/Env.h"
+#include "platform/luavm/Protected.h"
+#include "shell/update/GatewayAddress.h"
+
+namespace shell {
+
+engine::Task LuaGatewayAdapter::MakeRequest(int32_t timeout) { return _DoRequest(shared_from_this(), timeout); }
+
+engine::Task LuaGatewayAdapter::_DoRequest(std::shared_ptr<LuaGatewayAdapter> self, int32_t timeout) {
+  const std::string url = GatewayAddress::Make(kFileName);
+  self->_has_error = false;
+  auto request = http::Request::get(url);
+  request->setTimeout(timeout);
+  request->setByteLimit(kMaxDocumentBytes);
+  request->send();
+  co_await engine::AsyncOperationPtr(request);
+
+  engine::Debug::Log("LuaGatewayAdapter.MakeRequest: {0}", url);
+  if (!request->succeeded()) {
+    engine::Debug::Log("LuaGatewayAdapter.MakeRequest failed. {0}", request->error());
+    request->release();
+    self->_gatewayParams = {};
+    self->_has_error = true;
+    co_return;
+  }
+  engine::Debug::Log("www.text = {0}", request->text());
+  std::string error;
+  if (!self->Run(request->text(), error) && !error.empty()) {
+    engine::Debug::LogError("LuaGatewayAdapter.MakeRequest Exception : {0}", error);
+  }
+}
+
+bool LuaGatewayAdapter::Run(const std::string& text, std::string& error) {
+  _gatewayParams = {};
+  _has_error = true;
+  luavm::Env* env = luavm::Env::current();
+  if (!env) {
+    error = "there is no Lua environment to run the gateway in";
+    return false;
+  }
+  luavm::Env::CallScope scope(*env);
+  luavm::Table params;
+  luavm::Result<> done = luavm::protect(env->state(), [&](lua_State* L) {
+    // Mode "t": a precompiled chunk is refused before it runs.
+    if (luaL_loadbufferx(L, text.data(), text.size(), "chunk", "t") != LUA_OK) lua_error(L);
+    lua_call(L, 0, 1);
+    if (lua_isnil(L, -1)) return;
+    if (!lua_istable(L, -1)) luavm::raise(L, fmt::format("the gateway chunk returned a {0}, not a table", luaL_typename(L, -1)));
+    params = luavm::Table(luavm::Reference::at(L, -1));
+  });
+  if (!done) {
+    error = done.error();
+    return false;
+  }
+  if (!params) return false;  // nil: a failed request without an error text
+  _gatewayParams = std::move(params);
+  _has_error = false;
+  return true;
+}
+
+bool LuaGatewayAdapter::ContainsKey(const std::string& key) const {
+  return _gatewayParams && _gatewayParams.typeOf(key) != luavm::Type::Nil;
+}
+
+std::optional<std::vector<std::string>> LuaGatewayAdapter::GetStringListParam(const std::string& key) const {
+  if (!_gatewayParams.live()) return std::nullopt;
+  luavm::Env* env = _gatewayParams.reference().env();
+  std::optional<std::vector<std::string>> list;
+  luavm::Result<> done = luavm::protect(env->state(), [&](lua_State* L) {
+    _gatewayParams.reference().push(L);
+    lua_pushlstring(L, key.data(), key.size());
+    if (lua_gettable(L, -2) != LUA_TTABLE) return;
+    list.emplace();
+    const lua_Integer n = luaL_len(L, -1);
+    for (lua_Integer i = 1; i <= n; ++i) {
+      lua_geti(L, -1, i);
+      size_t size = 0;
+      const char* element = luaL_tolstring(L, -1, &size);
+      list->emplace_back(element, size);
+      lua_pop(L, 2);
+    }
+  });
+  if (!done) throw std::runtime_error(fmt::format("reading gateway list \"{0}\" failed: {1}", key, done.error()));
+  return list;
+}
+
+int32_t LuaGatewayAdapter::GetIntParam(const std::string& key, int32_t /*defaultValue*/) const {
+  std::optional<int32_t> value = _gatewayParams.get<int32_t>(key);
+  if (!value) throw std::runtime_error(fmt::format("gateway parameter \"{0}\" is missing or not an integer", key));
+  return *value;
+}
+
+std::optional<std::string> LuaGatewayAdapter::GetStringParam(const std::string& key,
+                                                             const std::optional<std::string>& /*defaultValue*/) const {
+  return _gatewayParams.get<std::string>(key);
+}
+
+luavm::Value LuaGatewayAdapter::hotfix() const {
+  std::optional<luavm::Value> value = _gatewayParams.get<luavm::Value>("hotfix");
+  if (!value || value->type() != luavm::Type::Function) return {};
+  return *value;
+}
+
+}  // namespace shell

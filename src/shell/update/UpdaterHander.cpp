@@ -1,0 +1,53 @@
+#include "shell/update/UpdaterHander.h"
+
+#include "platform/engine/Time.h"
+#include "platform/engine/Waits.h"
+
+namespace shell {
+
+void UpdaterHander::HandleProgressUI(UpdateStage stage, float value, const std::string& info) {
+  progress = value;
+  lastInfo = info;
+  // A copy: Lua may clear or replace the field from inside the call.
+  if (StageCallback announce = onUpdateStageChanged) announce(stage);
+}
+
+const char* UpdaterHander::StateName(ComfirmState state) {
+  switch (state) {
+    case ComfirmState::RETRY_DOWNLOAD_FILE: return "RETRY_DOWNLOAD_FILE";
+    case ComfirmState::DOWNLOAD_WITHOUT_WIFI: return "DOWNLOAD_WITHOUT_WIFI";
+    case ComfirmState::UPDATE_DOWNLOAD_CONFIRM: return "UPDATE_DOWNLOAD_CONFIRM";
+    case ComfirmState::NONE:
+    case ComfirmState::UNKOWN: break;
+  }
+  return "";
+}
+
+engine::Task UpdaterHander::HandleComfirm(ComfirmState state, std::function<void()> okCal,
+                                          std::function<void()> cancelCal) {
+  const std::string name = StateName(state);
+  if (name.empty()) co_return;
+  co_await engine::NextFrame{};
+  if (!onHandleComfirm) {
+    if (okCal) okCal();
+    co_return;
+  }
+  // A copy: the Lua function may replace or clear the field while it runs.
+  ComfirmFunction ask = onHandleComfirm;
+  ask(name, std::make_shared<ComfirmCallback>(std::move(okCal)), std::make_shared<ComfirmCallback>(std::move(cancelCal)));
+}
+
+void UpdaterHander::InitFileDownloadInfo() {
+  lastNodeProcess = 0;
+  lastNodeTime = static_cast<float>(engine::Time::realtimeSinceStartup());
+  timeThreshold = 0.1f;
+  averageCount = 0;
+  downloadSpeedFormat.clear();
+}
+
+void UpdaterHander::Clear() {
+  onUpdateStageChanged = {};
+  onHandleComfirm = {};
+}
+
+}  // namespace shell

@@ -1,0 +1,100 @@
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <deque>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "platform/engine/Task.h"
+#include "platform/engine/TaskHandle.h"
+#include "shell/assets/XChecklist.h"
+#include "shell/update/IGatewayAdapter.h"
+#include "shell/update/UpdateStage.h"
+#include "shell/update/UpdaterHander.h"
+
+namespace shell {
+
+class WebDownloader;
+
+// Brings the installed content up to the version that the content server offers, and fetches optional
+// module bundles on request. Driven from Lua; runs as frame tasks on the shared runner, reports every
+// stage through the handler and ends, unless stopped, with exactly one final report: Finish, DownloadApk,
+// ServerMaintantence or LagNet.
+//
+// On disk, a crash at any point leaves a readable installed checklist that names only whole files, or
+// none: every file is downloaded to "<stored name>.temp", checked against its CRC-32 and moved to its
+// stored name atomically, and the checklist is saved (atomically) only once every file it names is in
+// place. One run at a time; main thread only.
+class XUpdater {
+ public:
+  using UpdateStage = shell::UpdateStage;
+  using ComfirmState = UpdaterHander::ComfirmState;
+
+  static constexpr int32_t MAX_RETRY_ENTRY_COUNT = 3;
+  static constexpr const char* externalCheckListDependAppVersionPrefKey = "externalCheckListDependAppVersion";
+  // The most bytes a server checklist may have.
+  static constexpr uint64_t kMaxChecklistBytes = uint64_t{64} << 20;
+
+  // The gateway of the current or last update; Lua may read and replace it.
+  static inline std::shared_ptr<IGatewayAdapter> gateway;
+  // Seconds without a byte after which the server checklist or a content file transfer fails.
+  static inline int32_t transferStallTimeout = 30;
+
+  static void BeginUpdate(std::shared_ptr<UpdaterHander> hander, int32_t httpTimeout, bool verifyLocalChecklist);
+  static void BeginDownloadMods(std::shared_ptr<UpdaterHander> hander, int32_t httpTimeout,
+                                std::vector<std::string> bundles);
+  // True when there is no current checklist or it lacks the bundle (logged); else whether the bundle's
+  // file is there.
+  static bool IsModDownloaded(const std::string& bundleName);
+  static void StopUpdateOrDownload() { Clear(); }
+  // Stops the run and drops the handler's callbacks; the working checklist and the gateway stay.
+  static void Clear();
+
+  // Stores the speed sample in the ring and answers the mean of the ring.
+  static float _CalDownloadAverage(int32_t currentCount, int32_t maxCount,
+                                   std::array<float, UpdaterHander::MAX_AVERAGE_COUNT>& averageList,
+                                   float currentSpeed);
+
+ private:
+  // The files still to download in one run, the failed attempts, and the one downloader of the run.
+  struct DownloadQueue {
+    std::deque<std::shared_ptr<XChecklist::File>> needDownloadFiles;
+    std::vector<std::shared_ptr<XChecklist::File>> unDownloadFileList;
+    std::shared_ptr<WebDownloader> downloader;
+  };
+  enum class Answer { Pending, Accepted, Refused };
+
+  static engine::Task _DoUpdate(bool verifyLocalChecklist);
+  static engine::Task _FetchlocalChecklist(bool verifyLocalChecklist);
+  static engine::Task _FetchRemoteGateway();
+  static engine::Task _UpdateResource();
+  static engine::Task _DownloadBaseResourceList(std::shared_ptr<XChecklist::XChecklistConfig> config);
+  static engine::Task _DownloadResourceFile(std::shared_ptr<DownloadQueue> queue);
+  static engine::Task _DoDwonloadMods(std::vector<std::string> bundleNames);
+  // Asks the handler and waits until the answer has come.
+  static engine::Task _Ask(std::shared_ptr<UpdaterHander> hander, ComfirmState state, std::shared_ptr<Answer> answer);
+
+  // Sets the download totals of the queue on the handler and reports them.
+  static void _BeginDownloadRun(UpdaterHander& hander, const DownloadQueue& queue, const char* logPrefix);
+  static std::shared_ptr<DownloadQueue> _MakeDownloadQueue();
+  static void _Report(UpdateStage stage, float progress, const std::string& info);
+  static void _PostError(UpdateStage stage);
+  // A failure nobody foresaw inside a step: logged, and the run ends with LagNet.
+  static void _Unexpected(const char* step, const std::exception& e);
+  static std::string _resourceRoot();
+  static std::string _ContentUrl(const XChecklist::File& file);
+  // The stored file's path in persistent storage (the folder is created); throws for an unsafe name.
+  static std::string _GetResPersistentPath(const XChecklist::File& file);
+  static std::string _InstalledChecklistPath();
+
+  static inline int32_t _httpTimeout = 10;
+  static inline engine::TaskHandle _currentCorutine;
+  static inline bool _has_error = false;
+  static inline std::shared_ptr<UpdaterHander> _updaterHander;
+  static inline std::shared_ptr<XChecklist> _templocalChecklist;
+  static inline uint64_t _runCount = 0;  // rises with every Clear, so a run started during one is stopped
+};
+
+}  // namespace shell
