@@ -77,6 +77,7 @@ std::string deviceUdid() {
 void Game::Start() { StartCoroutine(boot()); }
 
 engine::Task Game::boot() {
+  bootError.reset();
   GamePrefs::Load();
   if (auto* camera = engine::Camera::main()) camera->setBackgroundColor(engine::Color{0, 0, 0, 1});
   engine::Screen::setSleepTimeout(engine::SleepTimeout::NeverSleep);
