@@ -8,6 +8,7 @@ namespace gameshell {
 void addRunCommand(CLI::App& app);
 void addPackCommand(CLI::App& app);
 void addServeCommand(CLI::App& app);
+void addDemoCommand(CLI::App& app);
 int exitStatus();
 void setExitStatus(int status);
 

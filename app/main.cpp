@@ -2,6 +2,7 @@
 #include <CLI/CLI.hpp>
 
 #include "commands.h"
+#include "lua_app.h"
 
 int main(int argc, char** argv) {
   CLI::App app{"gameshell: the native shell of a Lua mobile game"};
@@ -9,6 +10,8 @@ int main(int argc, char** argv) {
   gameshell::addRunCommand(app);
   gameshell::addPackCommand(app);
   gameshell::addServeCommand(app);
+  gameshell::addDemoCommand(app);
+  gameshell::registerAppClasses();
   CLI11_PARSE(app, argc, argv);
   return gameshell::exitStatus();
 }

@@ -1,11 +1,8 @@
 #!/usr/bin/env bash
-# Sets up, builds and runs the shell on the demo content.
+# Sets up, builds and runs the demo: packs both demo versions, serves the newer one on loopback and runs
+# the shell with the older one as its application package (see "What the demo shows" in README.md).
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 bash "$root/scripts/setup.sh"
 bash "$root/scripts/build.sh" "$root/build/release" -DCMAKE_BUILD_TYPE=RelWithDebInfo
-shell="$root/build/release/app/gameshell"
-work=$(mktemp -d)
-trap 'rm -rf "$work"' EXIT
-"$shell" pack "$root/demo/hello" "$work/hello"
-"$shell" run --package "$work/hello/package" --data "$work/data" "$@"
+exec "$root/build/release/app/gameshell" demo "$@"

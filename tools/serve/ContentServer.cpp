@@ -21,6 +21,8 @@ bool ContentServer::start(int port, std::string* error) {
     if (error) *error = "cannot serve " + root_;
     return false;
   }
+  // Idle keep-alive connections hold stop() up for their time-out: keep it short for a development server.
+  server_->set_keep_alive_timeout(1);
   server_->set_logger([this](const httplib::Request& req, const httplib::Response& res) {
     if (log_) log_(req.method, req.path, res.status);
   });

@@ -1,0 +1,214 @@
+// `gameshell demo` end to end: the built binary packs the demo game, serves it and runs the shell.
+#include <fcntl.h>
+#include <spawn.h>
+#include <sys/wait.h>
+
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "shell/assets/XChecklist.h"
+#include "support/TempDir.h"
+
+extern char** environ;
+
+namespace {
+
+namespace fs = std::filesystem;
+
+struct Outcome {
+  int status = -1;
+  std::string out;
+  std::string err;
+};
+
+std::string readFile(const fs::path& path) {
+  std::ifstream file(path, std::ios::binary);
+  std::ostringstream text;
+  text << file.rdbuf();
+  return text.str();
+}
+
+// Runs gameshell with `args`, its input not a terminal and its temporary folder `tmp`.
+Outcome runGameshell(std::vector<std::string> args, const fs::path& tmp) {
+  fs::create_directories(tmp);
+  const fs::path out = tmp.parent_path() / "stdout", err = tmp.parent_path() / "stderr";
+  args.insert(args.begin(), GS_GAMESHELL);
+  std::vector<char*> argv;
+  for (auto& a : args) argv.push_back(a.data());
+  argv.push_back(nullptr);
+  std::vector<std::string> env = {"TMPDIR=" + tmp.string()};
+  for (char** e = environ; *e; ++e)
+    if (std::string_view(*e).substr(0, 7) != "TMPDIR=") env.emplace_back(*e);
+  std::vector<char*> envp;
+  for (auto& e : env) envp.push_back(e.data());
+  envp.push_back(nullptr);
+
+  posix_spawn_file_actions_t files;
+  posix_spawn_file_actions_init(&files);
+  posix_spawn_file_actions_addopen(&files, 0, "/dev/null", O_RDONLY, 0);
+  posix_spawn_file_actions_addopen(&files, 1, out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+  posix_spawn_file_actions_addopen(&files, 2, err.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+  Outcome outcome;
+  pid_t pid = 0;
+  int wait = 0;
+  if (::posix_spawn(&pid, argv[0], &files, nullptr, argv.data(), envp.data()) == 0 && ::waitpid(pid, &wait, 0) == pid)
+    outcome.status = WIFEXITED(wait) ? WEXITSTATUS(wait) : -1;
+  posix_spawn_file_actions_destroy(&files);
+  outcome.out = readFile(out);
+  outcome.err = readFile(err);
+  return outcome;
+}
+
+// Every line of `expected` appears in `text`, each after the one before it.
+::testing::AssertionResult appearInOrder(const std::string& text, const std::vector<std::string>& expected) {
+  size_t at = 0;
+  for (const auto& line : expected) {
+    size_t found = text.find(line, at);
+    if (found == std::string::npos)
+      return ::testing::AssertionFailure() << "missing (in this order): \"" << line << "\"\nin:\n" << text;
+    at = found + line.size();
+  }
+  return ::testing::AssertionSuccess();
+}
+
+std::shared_ptr<shell::XChecklist> installedChecklist(const fs::path& data) {
+  return shell::XChecklist::CreateFromData(readFile(data / "checklist"));
+}
+
+class GameshellDemo : public ::testing::Test {
+ protected:
+  Outcome demo(std::vector<std::string> args) {
+    args.insert(args.begin(), "demo");
+    return runGameshell(std::move(args), tmp);
+  }
+  bool workFolderRemoved() const { return fs::is_empty(tmp); }
+
+  testsupport::TempDir dir;
+  const fs::path tmp = dir / "tmp";
+  const fs::path data = dir / "data";
+};
+
+TEST_F(GameshellDemo, UpdatesRestartsIntoTheNewContentAndRunsIt) {
+  Outcome run = demo({"--data", data.string()});
+
+  EXPECT_EQ(run.status, 0) << run.out << run.err;
+  EXPECT_TRUE(appearInOrder(run.out, {
+                                         "update: shipped content version 1",
+                                         "update: LocalVersion",
+                                         "update: FetchChecklist",
+                                         "100%",
+                                         "update: DownloadRes",
+                                         "(0.0 KB of ",
+                                         "update: Download ",
+                                         "of new content? yes (the input is not a terminal)",
+                                         "update: Finish",
+                                         "update: content version 2 installed; restarting the game",
+                                         // the new boot: the entry module again, then the new scripts
+                                         "update: shipped content version 1",
+                                         "update: LocalVersion",
+                                         "update: Finish",
+                                         "update: content version 2 is up to date",
+                                         "game: content version 2 is running (new scripts)",
+                                         "game: launch 1 of this content; last played version: none",
+                                         "game: banner Banner (Welcome, NewSeason)",
+                                         "game: sprite logo",
+                                         "game: scene Arena loaded; spawn point found",
+                                         "mods: downloading mods_bonus",
+                                         "mods: DownloadRes",
+                                         "mods: Finish",
+                                         "game: bonus Gift (Ribbon, Box) wrapped in gift",
+                                         "game: waited 0.5 s",
+                                         "game: done",
+                                         "demo: content version 2 is installed",
+                                     }));
+  EXPECT_EQ(run.out.find("restarting", run.out.find("restarting") + 1), std::string::npos) << run.out;
+  EXPECT_EQ(run.err.find("[E]"), std::string::npos) << run.err;
+
+  auto checklist = installedChecklist(data);
+  ASSERT_TRUE(checklist);
+  EXPECT_EQ(checklist->Version(), 2);
+  auto mod = checklist->GetPack("mods_bonus");
+  ASSERT_TRUE(mod);
+  EXPECT_EQ(mod->location, shell::XChecklist::Location::Data);
+  EXPECT_TRUE(fs::is_regular_file(data / "bundle" / mod->FullName()));
+  EXPECT_TRUE(workFolderRemoved());
+}
+
+TEST_F(GameshellDemo, SecondRunOnTheSameDataFindsTheContentUpToDate) {
+  ASSERT_EQ(demo({"--data", data.string()}).status, 0);
+  Outcome again = demo({"--data", data.string()});
+
+  EXPECT_EQ(again.status, 0) << again.out << again.err;
+  EXPECT_TRUE(appearInOrder(again.out, {
+                                           "update: LocalVersion",
+                                           "update: Finish",
+                                           "update: content version 2 is up to date",
+                                           "game: content version 2 is running (new scripts)",
+                                           "game: launch 2 of this content; last played version: 2",
+                                           "mods: mods_bonus already downloaded",
+                                           "game: bonus Gift (Ribbon, Box) wrapped in gift",
+                                           "game: done",
+                                       }));
+  for (const char* absent : {"update: FetchChecklist", "update: DownloadRes", "restarting", "mods: downloading"})
+    EXPECT_EQ(again.out.find(absent), std::string::npos) << absent << "\n" << again.out;
+  EXPECT_EQ(again.err.find("[E]"), std::string::npos) << again.err;
+}
+
+// A copy of the demo game, to be broken by a test.
+fs::path copyOfTheGame(const testsupport::TempDir& dir) {
+  fs::path game = dir / "game";
+  fs::copy(fs::path(GS_SOURCE_DIR) / "demo/game", game, fs::copy_options::recursive);
+  return game;
+}
+
+TEST_F(GameshellDemo, ContentThatDoesNotPackFailsNamingTheDemoGamesFile) {
+  fs::path game = copyOfTheGame(dir);
+  std::ofstream(game / "v2/lua/game/main.lua", std::ios::app) << "\nthis is not Lua\n";
+
+  Outcome run = demo({"--game", game.string(), "--data", data.string()});
+
+  EXPECT_EQ(run.status, 1);
+  EXPECT_NE(run.err.find((game / "v2/lua/game/main.lua").string() + ":"), std::string::npos) << run.err;
+  EXPECT_EQ(run.out.find("update:"), std::string::npos) << "the shell must not run:\n" << run.out;
+  EXPECT_FALSE(fs::exists(data));
+  EXPECT_TRUE(workFolderRemoved());
+}
+
+TEST_F(GameshellDemo, AnUpdateThatDoesNotInstallTheServersContentFails) {
+  fs::path game = copyOfTheGame(dir);
+  std::ofstream(game / "v2/gateway.json", std::ios::trunc) << R"({"minAppVersion": "0.0.0", "maintenanceTimeStamp": 1})";
+
+  Outcome run = demo({"--game", game.string(), "--data", data.string()});
+
+  EXPECT_EQ(run.status, 1) << run.out << run.err;
+  EXPECT_TRUE(appearInOrder(run.out, {"update: ServerMaintantence", "under maintenance"}));
+  EXPECT_NE(run.err.find("demo: the data folder holds content version none, not the server's version 2"),
+            std::string::npos)
+      << run.err;
+}
+
+// The kept package is the shipped game; without a content server it plays that offline.
+TEST_F(GameshellDemo, KeptPackageRunsTheShippedGameWhenNoServerAnswers) {
+  Outcome demoRun = demo({"--keep", "--data", data.string(), "--fixed-step", "0.02"});
+  ASSERT_EQ(demoRun.status, 0) << demoRun.out << demoRun.err;
+  std::vector<fs::path> kept(fs::directory_iterator(tmp), fs::directory_iterator{});
+  ASSERT_EQ(kept.size(), 1u);
+  EXPECT_NE(demoRun.out.find("demo: kept " + kept[0].string()), std::string::npos) << demoRun.out;
+
+  Outcome offline = runGameshell({"run", "--package", (kept[0] / "v1/package").string(), "--data", dir / "offline",
+                                  "--gateway", "http://127.0.0.1:9/", "--fixed-step", "0.02"},
+                                 tmp);
+
+  EXPECT_EQ(offline.status, 0) << offline.out << offline.err;
+  EXPECT_TRUE(appearInOrder(offline.out, {"update: LocalVersion", "update: LagNet",
+                                          "update: the update did not complete; starting the installed content",
+                                          "game: content version 1 (the shipped game) is running",
+                                          "game: banner Banner (Welcome)", "game: done"}));
+}
+
+}  // namespace
