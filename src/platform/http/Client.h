@@ -26,7 +26,7 @@ class Client {
   Client(const Client&) = delete;
   Client& operator=(const Client&) = delete;
 
-  // Starts a transfer and answers its id, or 0 with `error` set when the spec cannot be sent.
+  // Starts a transfer and answers its id, or 0 with `error` set when the transfer cannot be set up.
   uint64_t start(TransferSpec spec, std::shared_ptr<TransferListener> listener, std::string& error);
   // Ends a transfer without a word to its listener; unknown or finished ids are ignored.
   void cancel(uint64_t id);

@@ -30,7 +30,7 @@ class ClassRegistry {
   // Gives a class its full name; false (and an error line) when another class already has the name.
   bool name(ClassId id, const std::string& fullName);
   const ClassInfo* find(std::string_view fullName) const;
-  // Whether some class name starts with `prefix` followed by a point (a namespace such as "UnityEngine").
+  // Whether some class name starts with `prefix` followed by a point (a namespace such as "Config").
   bool isNamespace(std::string_view prefix) const;
   // The class registered for an object's most-derived C++ type, or 0.
   ClassId classOf(const std::type_info& type) const;

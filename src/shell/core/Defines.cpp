@@ -6,7 +6,7 @@
 namespace shell {
 
 const std::vector<std::string> Defines::LuaFileSearchPath = {"Assets/Lua"};
-const std::vector<std::string> Defines::BuildInSceneList = {"Assets/Scenes/Loader.unity", "Assets/Scenes/ReLoader.unity"};
+const std::vector<std::string> Defines::BuildInSceneList = {"Assets/Scenes/Loader.scene", "Assets/Scenes/ReLoader.scene"};
 const std::string Defines::AppleAppID = GS_IOS_STORE_ID;
 const std::string Defines::ScriptKey = GS_SCRIPT_KEY;
 
