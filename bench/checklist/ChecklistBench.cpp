@@ -1,6 +1,8 @@
 // Checklist load (parse and indexes), diff and save at 1k, 10k and 100k records, and side by side a raw
-// simdjson DOM parse of the same 100k-record document; prints the load/simdjson ratio at the end.
+// simdjson DOM parse of the same 100k-record document and RapidJSON's SAX reader alone; prints the
+// load/simdjson ratio at the end.
 #include <benchmark/benchmark.h>
+#include <rapidjson/reader.h>
 
 #include <cstdio>
 #include <filesystem>
@@ -150,6 +152,25 @@ void Serialize(benchmark::State& state) {
   for (auto _ : state) benchmark::DoNotOptimize(checklist->ToConfig().ToJson(false));
 }
 
+// RapidJSON's in-place SAX reader over the same text with a handler that keeps nothing: the floor
+// under Load, which uses that reader.
+struct IgnoringHandler : rapidjson::BaseReaderHandler<rapidjson::UTF8<>, IgnoringHandler> {};
+
+void RapidJsonSaxOnly(benchmark::State& state) {
+  const std::string& text = document(static_cast<int>(state.range(0)));
+  for (auto _ : state) {
+    state.PauseTiming();
+    std::string copy = text;
+    state.ResumeTiming();
+    rapidjson::InsituStringStream stream(copy.data());
+    rapidjson::Reader reader;
+    IgnoringHandler handler;
+    if (!reader.Parse<rapidjson::kParseInsituFlag>(stream, handler)) state.SkipWithError("parse failed");
+  }
+  state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * text.size()));
+}
+BENCHMARK(RapidJsonSaxOnly)->Arg(100'000)->Unit(benchmark::kMillisecond);
+
 #ifdef GS_HAVE_SIMDJSON
 void SimdjsonDomParse(benchmark::State& state) {
   const std::string& text = document(static_cast<int>(state.range(0)));
@@ -195,9 +216,11 @@ int main(int argc, char** argv) {
   benchmark::RunSpecifiedBenchmarks(&reporter);
   double load = reporter.Find("Load/100000");
   double simdjson = reporter.Find("SimdjsonDomParse/100000");
+  double saxOnly = reporter.Find("RapidJsonSaxOnly/100000");
   if (load > 0 && simdjson > 0) {
     std::printf("\nload of 100k records (%.1f MB) / simdjson DOM parse of the same text: %.2fx (goal <= 2x)\n",
                 static_cast<double>(document(100'000).size()) / 1e6, load / simdjson);
+    if (saxOnly > 0) std::printf("RapidJSON SAX alone / simdjson DOM parse: %.2fx\n", saxOnly / simdjson);
   }
   benchmark::Shutdown();
   return 0;

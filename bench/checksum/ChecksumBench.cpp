@@ -13,11 +13,13 @@
 #include "platform/engine/Debug.h"
 #include "platform/engine/Files.h"
 #include "shell/assets/AssetKit.h"
+#include "shell/assets/Crc32.h"
 
 namespace {
 
 constexpr std::size_t FileSize = 256u << 20;
 std::string createdFile;  // removed at the end
+std::uint32_t fileCrc = 0;  // the CRC-32 of its bytes, computed in memory
 
 const std::string& cachedFile() {
   static const std::string path = [] {
@@ -30,6 +32,7 @@ const std::string& cachedFile() {
     }
     if (!engine::files::writeAtomic(file, bytes)) std::abort();
     createdFile = file;
+    fileCrc = shell::Crc32::Compute(bytes);
     shell::AssetKit::ComputeFileChecksum(file);  // warms the page cache
     return file;
   }();
@@ -40,7 +43,7 @@ void ComputeFileChecksum(benchmark::State& state) {
   const std::string& path = cachedFile();
   for (auto _ : state) {
     auto checksum = shell::AssetKit::ComputeFileChecksum(path);
-    if (!checksum) state.SkipWithError("checksum failed");
+    if (!checksum || *checksum != fileCrc) state.SkipWithError("checksum failed or wrong");
     benchmark::DoNotOptimize(checksum);
   }
   state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * FileSize));

@@ -2,7 +2,9 @@
 
 #include <fcntl.h>
 #include <openssl/evp.h>
+#include <sys/stat.h>
 #include <unistd.h>
+#include <zlib.h>
 
 #include <algorithm>
 #include <cctype>
@@ -10,6 +12,8 @@
 #include <cstring>
 #include <filesystem>
 #include <memory>
+#include <system_error>
+#include <thread>
 #include <vector>
 
 #include "platform/engine/Debug.h"
@@ -21,6 +25,11 @@ namespace {
 
 // Big enough to amortise the system call, small enough that the block is still in cache when hashed.
 constexpr std::size_t ChecksumBlockSize = 128 * 1024;
+// One thread copies bytes out of the page cache and hashes them at about half the speed of memcpy, so
+// a large file is split into segments hashed on up to this many threads at once, and their CRCs are
+// combined into the file's. Below two segments' worth of bytes a file is read on the calling thread.
+constexpr std::uint64_t ChecksumSegmentSize = 16u << 20;
+constexpr unsigned ChecksumMaxThreads = 4;
 constexpr char32_t ReplacementCharacter = 0xFFFD;
 
 // Decodes one UTF-8 sequence at text[i] and advances i; a malformed byte decodes as U+FFFD on its own.
@@ -54,6 +63,70 @@ char32_t nextCodePoint(std::string_view text, std::size_t& i) {
   }
   i += length;
   return cp;
+}
+
+// The CRC-32 of the bytes of a file from `offset` on: `length` of them, or fewer where the file ends.
+// Without an offset it reads on from the descriptor's position, which serves pipes and devices too.
+struct SegmentChecksum {
+  std::uint32_t crc = 0;
+  std::uint64_t length = 0;  // bytes read
+  int error = 0;             // errno of a failed read, or 0
+};
+
+SegmentChecksum checksumSegment(int fd, std::optional<std::uint64_t> offset, std::uint64_t length) {
+  auto block = std::make_unique_for_overwrite<std::uint8_t[]>(ChecksumBlockSize);
+  Crc32 crc;
+  SegmentChecksum result;
+  while (result.length < length) {
+    auto want = static_cast<std::size_t>(std::min<std::uint64_t>(ChecksumBlockSize, length - result.length));
+    ssize_t n = offset ? ::pread(fd, block.get(), want, static_cast<off_t>(*offset + result.length))
+                       : ::read(fd, block.get(), want);
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0) {
+      result.error = errno;
+      break;
+    }
+    if (n == 0) break;
+    crc.Update(block.get(), static_cast<std::size_t>(n));
+    result.length += static_cast<std::uint64_t>(n);
+  }
+  result.crc = crc.Complete();
+  return result;
+}
+
+// The file's CRC-32 from `count` segments hashed at once; the last one reads on to wherever the file
+// ends. Nothing (with `error` set) when a read fails, and nothing with `error` 0 when an inner segment
+// came up short, that is when the file shrank while it was read.
+std::optional<std::uint32_t> checksumInSegments(int fd, std::uint64_t size, unsigned count, int& error) {
+  std::uint64_t segment = size / count;
+  std::vector<SegmentChecksum> parts(count);
+  auto hash = [&](unsigned k) {
+    parts[k] = checksumSegment(fd, k * segment, k + 1 == count ? UINT64_MAX : segment);
+  };
+  {
+    std::vector<std::jthread> helpers;
+    for (unsigned k = 1; k < count; ++k) {
+      try {
+        helpers.emplace_back(hash, k);
+      } catch (const std::system_error&) {
+        hash(k);  // no thread to spare: this one does that segment too
+      }
+    }
+    hash(0);
+  }  // the helpers join here
+  error = 0;
+  for (const auto& part : parts) {
+    if (part.error != 0) {
+      error = part.error;
+      return std::nullopt;
+    }
+  }
+  std::uint32_t crc = parts[0].crc;
+  for (unsigned k = 1; k < count; ++k) {
+    if (parts[k - 1].length != segment) return std::nullopt;
+    crc = static_cast<std::uint32_t>(crc32_combine(crc, parts[k].crc, static_cast<z_off_t>(parts[k].length)));
+  }
+  return crc;
 }
 
 std::string hexDigest(const unsigned char* digest, unsigned int size) {
@@ -162,21 +235,24 @@ std::optional<std::uint32_t> AssetKit::ComputeFileChecksum(const std::string& pa
     return std::nullopt;
   }
   ::posix_fadvise(fd, 0, 0, POSIX_FADV_SEQUENTIAL);
-  auto block = std::make_unique_for_overwrite<std::uint8_t[]>(ChecksumBlockSize);
-  Crc32 crc;
-  for (;;) {
-    ssize_t n = ::read(fd, block.get(), ChecksumBlockSize);
-    if (n < 0 && errno == EINTR) continue;
-    if (n < 0) {
-      engine::Debug::LogError("[AssetKit.ComputeFileChecksum] cannot read {0}: {1}", path, std::strerror(errno));
-      ::close(fd);
-      return std::nullopt;
-    }
-    if (n == 0) break;
-    crc.Update(block.get(), static_cast<std::size_t>(n));
+  struct stat status {};
+  std::uint64_t size = ::fstat(fd, &status) == 0 && S_ISREG(status.st_mode) ? static_cast<std::uint64_t>(status.st_size) : 0;
+  unsigned count = static_cast<unsigned>(std::min<std::uint64_t>(
+      size / ChecksumSegmentSize, std::min(ChecksumMaxThreads, std::max(1u, std::thread::hardware_concurrency()))));
+  std::optional<std::uint32_t> crc;
+  int error = 0;
+  if (count >= 2) crc = checksumInSegments(fd, size, count, error);
+  if (!crc && error == 0) {  // a small file, or one that changed under the segments: one pass from the start
+    SegmentChecksum whole = checksumSegment(fd, std::nullopt, UINT64_MAX);
+    error = whole.error;
+    if (error == 0) crc = whole.crc;
   }
   ::close(fd);
-  return crc.Complete();
+  if (error != 0) {
+    engine::Debug::LogError("[AssetKit.ComputeFileChecksum] cannot read {0}: {1}", path, std::strerror(error));
+    return std::nullopt;
+  }
+  return crc;
 }
 
 std::uint32_t AssetKit::CrcHash(std::string_view text) {

@@ -23,8 +23,9 @@ class AssetKit {
   static std::string Md5Sum(std::string_view text);
   static std::string Md5Sum(std::span<const std::uint8_t> bytes);
 
-  // CRC-32 of the file's bytes, streamed in blocks; nothing (with an error log line) when the file
-  // cannot be opened or read, so a caller that forgets to check cannot mistake it for a checksum.
+  // CRC-32 of the file's bytes, streamed in blocks (a large file in segments on a few threads at once);
+  // nothing (with an error log line) when the file cannot be opened or read, so a caller that forgets
+  // to check cannot mistake it for a checksum.
   static std::optional<std::uint32_t> ComputeFileChecksum(const std::string& path);
 
   // CRC-32 of the text's ASCII encoding: every character outside ASCII counts as one "?".

@@ -26,8 +26,9 @@ class RecordTable {
  public:
   using Records = std::vector<std::shared_ptr<T>>;
 
-  // False (and nothing changes) when a record of that name is already present.
-  bool Insert(std::shared_ptr<T> record) {
+  // Moves the record in. False, with nothing changed and `record` left as it was, when a record of that
+  // name is already present.
+  bool Insert(std::shared_ptr<T>&& record) {
     if ((_records.size() + 1) * 2 > _slots.size()) Rehash(std::max<std::size_t>(16, _slots.size() * 2));
     std::size_t hash = NameHash{}(record->name);
     std::size_t slot = Probe(record->name, hash);

@@ -16,16 +16,19 @@ namespace {
 
 char asciiLower(char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c; }
 
-template <class Table, class T>
-bool insertUnique(Table& table, std::shared_ptr<T> record, std::string_view kind, std::string* error) {
-  if (table.Insert(record)) return true;
+template <class T>
+bool insertUnique(RecordTable<T>& table, std::shared_ptr<T>&& record, std::string_view kind, std::string* error) {
+  if (table.Insert(std::move(record))) return true;
   if (error) *error = fmt::format("{0} {1:?} is listed twice", kind, record->name);
   return false;
 }
 
+// `nameChecked`: the file comes from a config that XChecklistConfig::Parse made, which refuses unsafe
+// names itself.
 template <class T>
-bool insertFile(RecordTable<T>& table, std::shared_ptr<T> file, std::string_view kind, std::string* error) {
-  if (!file->HasSafeFileName()) {
+bool insertFile(RecordTable<T>& table, std::shared_ptr<T>&& file, std::string_view kind, std::string* error,
+                bool nameChecked = false) {
+  if (!nameChecked && !file->HasSafeFileName()) {
     if (error) *error = fmt::format("{0} {1:?}: the name is not a safe file name", kind, file->name);
     return false;
   }
@@ -53,7 +56,7 @@ std::shared_ptr<XChecklist> XChecklist::CreateFromData(std::string text) {
   std::string error;
   auto config = XChecklistConfig::Parse(std::move(text), &error);
   auto checklist = CreateEmpty();
-  if (!config || !checklist->ParseContent(*config, &error)) {
+  if (!config || !checklist->AddContent(std::move(*config), true, &error)) {
     engine::Debug::LogError("[CreateFromFile] failed, reason:{0}", error);
     return nullptr;
   }
@@ -61,22 +64,30 @@ std::shared_ptr<XChecklist> XChecklist::CreateFromData(std::string text) {
 }
 
 bool XChecklist::ParseContent(const XChecklistConfig& config, std::string* error) {
+  return AddContent(XChecklistConfig(config), false, error);
+}
+
+bool XChecklist::AddContent(XChecklistConfig&& config, bool parsed, std::string* error) {
+  // The config's records are moved in, not shared: a load of 100k records then changes no reference
+  // count and leaves no config to tear down record by record. A parsed config's file names have been
+  // checked once already.
   _version = config.version;
   _scripts.Reserve(_scripts.size() + config.scripts.size());
   _bundles.Reserve(_bundles.size() + config.bundles.size());
-  for (const auto& script : config.scripts) {
-    if (!Add(script, error)) return false;
+  for (auto& script : config.scripts) {
+    if (!insertFile(_scripts, std::move(script), "script", error, parsed)) return false;
   }
-  for (const auto& bundle : config.bundles) {
-    if (!Add(bundle, error)) return false;
+  for (auto& bundle : config.bundles) {
+    if (!insertFile(_bundles, std::move(bundle), "bundle", error, parsed)) return false;
   }
-  for (const auto& scene : config.scenes) {
-    if (!Add(scene, error)) return false;
+  for (auto& scene : config.scenes) {
+    if (!insertUnique(_scenes, std::move(scene), "scene", error)) return false;
   }
-  for (const auto& pack : config.spritePacks) {
-    if (!Add(pack, error)) return false;
+  for (auto& pack : config.spritePacks) {
+    if (!AddSpritePack(std::move(pack), error)) return false;
   }
-  for (const auto& rule : config.bundleRules) Add(rule);
+  for (auto& rule : config.bundleRules) _bundleRules.push_back(std::move(rule));
+  _pathABNameRelation.clear();  // a new rule can change any asset's bundle
   return true;
 }
 
@@ -92,19 +103,22 @@ bool XChecklist::Add(const std::shared_ptr<Record>& record, std::string* error) 
       _bundleRules.push_back(std::static_pointer_cast<BundlePackRule>(record));
       _pathABNameRelation.clear();  // a new rule can change any asset's bundle
       return true;
-    case RecordType::SpritePack: {
-      auto pack = std::static_pointer_cast<SpritePack>(record);
-      if (!insertUnique(_spritePacks, pack, "sprite pack", error)) return false;
-      if (!pack->packable) return true;
-      for (const auto& entry : *pack->packable) {
-        auto [it, inserted] = _spritepackRelation.try_emplace(entry, pack);
-        if (!inserted) engine::Debug::LogError("{0} packed in muti file:{1} and {2}", entry, it->second->name, pack->name);
-      }
-      return true;
-    }
+    case RecordType::SpritePack:
+      return AddSpritePack(std::static_pointer_cast<SpritePack>(record), error);
     default:
       return true;
   }
+}
+
+bool XChecklist::AddSpritePack(std::shared_ptr<SpritePack>&& pack, std::string* error) {
+  SpritePack* added = pack.get();
+  if (!insertUnique(_spritePacks, std::move(pack), "sprite pack", error)) return false;
+  if (!added->packable) return true;
+  for (const auto& entry : *added->packable) {
+    auto [it, inserted] = _spritepackRelation.try_emplace(entry, _spritePacks.Values().back());
+    if (!inserted) engine::Debug::LogError("{0} packed in muti file:{1} and {2}", entry, it->second->name, added->name);
+  }
+  return true;
 }
 
 void XChecklist::Clear() {

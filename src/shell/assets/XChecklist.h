@@ -100,6 +100,10 @@ class XChecklist {
   bool ClearLocalDiscardedFiles(const XChecklistStorage& storage = XChecklistStorage::Persistent()) const;
 
  private:
+  // ParseContent on a config whose records may be taken over rather than shared; `parsed` says that
+  // it comes straight from XChecklistConfig::Parse, which has refused unsafe file names already.
+  bool AddContent(XChecklistConfig&& config, bool parsed, std::string* error);
+  bool AddSpritePack(std::shared_ptr<SpritePack>&& pack, std::string* error);
   bool ClearDiscardedFilesOf(const XChecklistStorage& storage, RecordType type) const;
 
   RecordTable<Bundle> _bundles;

@@ -5,6 +5,7 @@
 #include <rapidjson/reader.h>
 
 #include <algorithm>
+#include <cstring>
 #include <limits>
 
 namespace shell::checklist {
@@ -49,10 +50,7 @@ bool XChecklistConfigReader::OnValue(const Value& value) {
     case Where::RecordValue:
       return RecordMember(value);
     case Where::Names:
-      if (value.kind != Kind::String) return Fail("a string");
-      (*_names)->emplace_back(value.text);
-      ++_nameIndex;
-      return true;
+      return AddName(value);
     case Where::Skip:
       if (value.kind == Kind::Object || value.kind == Kind::Array) ++_skipDepth;
       return true;
@@ -61,50 +59,71 @@ bool XChecklistConfigReader::OnValue(const Value& value) {
   }
 }
 
+bool XChecklistConfigReader::AddName(const Value& value) {
+  if (value.kind != Kind::String) return Fail("a string");
+  _pendingNames.push_back(value.text);
+  ++_nameIndex;
+  return true;
+}
+
 bool XChecklistConfigReader::Key(const char* text, rapidjson::SizeType length, bool) {
   if (_where == Where::Skip) return true;
   std::string_view key(text, length);
   bool inRoot = _where == Where::Root;
-  _field = Field::Unknown;
-  for (const auto& member : inRoot ? RootMembers() : _recordMembers) {
-    if (member.name == key) {
-      _field = member.field;
-      break;
-    }
-  }
   _where = inRoot ? Where::RootValue : Where::RecordValue;
-  return inRoot ? NoteMember(key, _field, _rootSeen, _rootUnknownKeys)
-                : NoteMember(key, _field, _recordSeen, _recordUnknownKeys);
+  _field = FieldOf(key);
+  std::uint32_t bit = FieldBit(_field) & (inRoot ? RootFields() : _recordFields);
+  if (bit == 0) {
+    _field = Field::Unknown;
+    return NoteUnknownMember(key, inRoot ? _rootUnknownKeys : _recordUnknownKeys);
+  }
+  std::uint32_t& seen = inRoot ? _rootSeen : _recordSeen;
+  if ((seen & bit) != 0) return Repeated(key);
+  seen |= bit;
+  return true;
 }
 
-std::span<const XChecklistConfigReader::Member> XChecklistConfigReader::RootMembers() {
-  static constexpr Member Members[] = {
-      {"bundles", Field::Bundles}, {"scripts", Field::Scripts},         {"scenes", Field::Scenes},
-      {"version", Field::Version}, {"spritePacks", Field::SpritePacks}, {"bundleRules", Field::BundleRules},
+XChecklistConfigReader::Field XChecklistConfigReader::FieldOf(std::string_view key) {
+  // Each comparison has a constant length, so it compiles to one or two integer compares instead of a
+  // library call: a checklist holds half a million keys. (The length test folds away in each case.)
+  auto is = [key]<std::size_t N>(const char (&name)[N]) {
+    return key.size() == N - 1 && std::memcmp(key.data(), name, N - 1) == 0;
   };
-  return Members;
+  switch (key.size()) {
+    case 4: return is("name") ? Field::Name : is("size") ? Field::Size : is("rule") ? Field::Rule : Field::Unknown;
+    case 6: return is("scenes") ? Field::Scenes : Field::Unknown;
+    case 7:
+      return is("version") ? Field::Version : is("bundles") ? Field::Bundles : is("scripts") ? Field::Scripts
+                                                                                             : Field::Unknown;
+    case 8:
+      return is("checksum") ? Field::Checksum : is("location") ? Field::Location : is("inBundle") ? Field::InBundle
+             : is("realName") ? Field::RealName : is("packable") ? Field::Packable : Field::Unknown;
+    case 9: return is("cacheType") ? Field::CacheType : is("directory") ? Field::Directory : Field::Unknown;
+    case 10: return is("bundleType") ? Field::BundleType : Field::Unknown;
+    case 11: return is("spritePacks") ? Field::SpritePacks : is("bundleRules") ? Field::BundleRules : Field::Unknown;
+    case 12: return is("dependencies") ? Field::Dependencies : Field::Unknown;
+    default: return Field::Unknown;
+  }
 }
 
-std::span<const XChecklistConfigReader::Member> XChecklistConfigReader::RecordMembers(List list) {
-  // In the order the format writes them, which is the order most files hold them in.
-  static constexpr Member BundleMembers[] = {
-      {"dependencies", Field::Dependencies}, {"cacheType", Field::CacheType}, {"bundleType", Field::BundleType},
-      {"name", Field::Name},                 {"checksum", Field::Checksum},   {"location", Field::Location},
-      {"size", Field::Size},
-  };
-  static constexpr Member SceneMembers[] = {{"name", Field::Name}, {"inBundle", Field::InBundle}};
-  static constexpr Member SpritePackMembers[] = {
-      {"name", Field::Name}, {"realName", Field::RealName}, {"packable", Field::Packable}};
-  static constexpr Member RuleMembers[] = {{"directory", Field::Directory}, {"rule", Field::Rule}};
+std::uint32_t XChecklistConfigReader::RootFields() {
+  return FieldBit(Field::Version) | FieldBit(Field::Bundles) | FieldBit(Field::Scripts) | FieldBit(Field::Scenes) |
+         FieldBit(Field::SpritePacks) | FieldBit(Field::BundleRules);
+}
+
+std::uint32_t XChecklistConfigReader::RecordFields(List list) {
+  constexpr std::uint32_t FileFields =
+      FieldBit(Field::Name) | FieldBit(Field::Checksum) | FieldBit(Field::Location) | FieldBit(Field::Size);
   switch (list) {
-    case List::Bundles: return BundleMembers;
-    case List::Scripts: return std::span(BundleMembers).last(4);  // a script is a file with no members of its own
-    case List::Scenes: return SceneMembers;
-    case List::SpritePacks: return SpritePackMembers;
-    case List::BundleRules: return RuleMembers;
+    case List::Bundles:
+      return FileFields | FieldBit(Field::Dependencies) | FieldBit(Field::CacheType) | FieldBit(Field::BundleType);
+    case List::Scripts: return FileFields;  // a script is a file with no members of its own
+    case List::Scenes: return FieldBit(Field::Name) | FieldBit(Field::InBundle);
+    case List::SpritePacks: return FieldBit(Field::Name) | FieldBit(Field::RealName) | FieldBit(Field::Packable);
+    case List::BundleRules: return FieldBit(Field::Directory) | FieldBit(Field::Rule);
     case List::None: break;
   }
-  return {};
+  return 0;
 }
 
 std::string_view XChecklistConfigReader::ListName(List list) {
@@ -136,6 +155,11 @@ bool XChecklistConfigReader::EndArray(rapidjson::SizeType) {
       _where = Where::Root;
       return true;
     case Where::Names:
+      // Collected first so that the list is allocated once at its size. The views stay valid: the
+      // document is parsed in place and each string's bytes are rewritten only while it is read.
+      (*_names)->reserve(_pendingNames.size());
+      for (std::string_view name : _pendingNames) (*_names)->emplace_back(name);
+      _pendingNames.clear();
       _where = Where::Record;
       return true;
     default:
@@ -143,18 +167,13 @@ bool XChecklistConfigReader::EndArray(rapidjson::SizeType) {
   }
 }
 
-bool XChecklistConfigReader::NoteMember(std::string_view key, Field field, std::uint32_t& seen,
-                                        std::vector<std::string>& unknownKeys) {
-  bool repeated = false;
-  if (field != Field::Unknown) {
-    std::uint32_t bit = 1u << static_cast<int>(field);
-    repeated = (seen & bit) != 0;
-    seen |= bit;
-  } else {
-    repeated = std::find(unknownKeys.begin(), unknownKeys.end(), key) != unknownKeys.end();
-    if (!repeated) unknownKeys.emplace_back(key);
-  }
-  if (!repeated) return true;
+bool XChecklistConfigReader::NoteUnknownMember(std::string_view key, std::vector<std::string>& unknownKeys) {
+  if (std::find(unknownKeys.begin(), unknownKeys.end(), key) != unknownKeys.end()) return Repeated(key);
+  unknownKeys.emplace_back(key);
+  return true;
+}
+
+bool XChecklistConfigReader::Repeated(std::string_view key) {
   std::string where = _where == Where::RootValue ? "the document" : fmt::format("{0}[{1}]", ListName(_list), _recordIndex);
   _error = fmt::format("{0}: member {1:?} appears twice", where, key);
   return false;
@@ -187,7 +206,7 @@ bool XChecklistConfigReader::RootMember(const Value& value) {
       return SkipOrReturn(value, Where::Root);
   }
   _list = list;
-  _recordMembers = RecordMembers(list);
+  _recordFields = RecordFields(list);
   _recordIndex = 0;
   if (value.kind == Kind::Null) {  // an absent list
     _where = Where::Root;
@@ -234,14 +253,15 @@ bool XChecklistConfigReader::StartRecord() {
 
 bool XChecklistConfigReader::EndRecord() {
   // A bundle or script name becomes a file name in its folder: it must not lead out of it.
-  if (_file && !_file->HasSafeFileName()) {
-    _error = fmt::format("{0}[{1}] {2:?}: the name is not a safe file name", ListName(_list),
-                         _recordIndex, _file->name);
-    return false;
-  }
+  if (_file && !_file->HasSafeFileName()) return UnsafeName();
   ++_recordIndex;
   _where = Where::List;
   return true;
+}
+
+bool XChecklistConfigReader::UnsafeName() {
+  _error = fmt::format("{0}[{1}] {2:?}: the name is not a safe file name", ListName(_list), _recordIndex, _file->name);
+  return false;
 }
 
 bool XChecklistConfigReader::RecordMember(const Value& value) {

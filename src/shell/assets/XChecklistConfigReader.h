@@ -4,7 +4,6 @@
 
 #include <cstdint>
 #include <optional>
-#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -58,25 +57,34 @@ class XChecklistConfigReader {
     std::uint64_t magnitude = 0;
     std::string_view text = {};
   };
-  struct Member {
-    std::string_view name;
-    Field field;
-  };
 
   XChecklistConfigReader() = default;
 
-  static std::span<const Member> RootMembers();
-  // The members of one kind of record; a member of another kind is unknown here.
-  static std::span<const Member> RecordMembers(List list);
+  static constexpr std::uint32_t FieldBit(Field field) {
+    return field == Field::Unknown ? 0 : 1u << static_cast<int>(field);
+  }
+  // The field that a member name stands for in the document or in a record of any kind.
+  static Field FieldOf(std::string_view key);
+  // The fields of the document, and those of one kind of record (a member of another kind is unknown
+  // there), as sets of FieldBit.
+  static std::uint32_t RootFields();
+  static std::uint32_t RecordFields(List list);
   static std::string_view ListName(List list);
 
+  // Every value's way in; kept to a dispatch (the work is in the functions below) so that the call
+  // stays cheap for the million values of a large checklist.
   bool OnValue(const Value& value);
+  bool AddName(const Value& value);
   bool RootMember(const Value& value);
   bool RecordMember(const Value& value);
   bool StartRecord();
   bool EndRecord();
   bool SkipOrReturn(const Value& value, Where returnTo);
-  bool NoteMember(std::string_view key, Field field, std::uint32_t& seen, std::vector<std::string>& unknownKeys);
+  // A member that no field of its object bears: skipped, but it too may appear only once.
+  bool NoteUnknownMember(std::string_view key, std::vector<std::string>& unknownKeys);
+  // The error paths, apart so that the hot paths around them need no stack frame of their own.
+  [[gnu::cold]] bool Repeated(std::string_view key);
+  [[gnu::cold]] bool UnsafeName();
   bool ReadInt32(const Value& value, std::int32_t& out);
   bool ReadUint32(const Value& value, std::uint32_t& out);
   bool ReadText(const Value& value, std::string& out);
@@ -88,7 +96,7 @@ class XChecklistConfigReader {
     out = static_cast<Enum>(number);
     return true;
   }
-  bool Fail(std::string_view expected);
+  [[gnu::cold]] bool Fail(std::string_view expected);
   std::string Position() const;
 
   XChecklistConfig _config;
@@ -97,7 +105,7 @@ class XChecklistConfigReader {
   Where _afterSkip = Where::Root;
   int _skipDepth = 0;
   List _list = List::None;
-  std::span<const Member> _recordMembers;  // the members of the list's kind of record
+  std::uint32_t _recordFields = 0;  // FieldBit of each field of the list's kind of record
   Field _field = Field::Unknown;
   std::size_t _recordIndex = 0;
   std::size_t _nameIndex = 0;
@@ -111,6 +119,7 @@ class XChecklistConfigReader {
   SpritePack* _spritePack = nullptr;
   BundlePackRule* _rule = nullptr;
   std::optional<std::vector<std::string>>* _names = nullptr;  // the list of names being read
+  std::vector<std::string_view> _pendingNames;                // its names read so far, in the document
 };
 
 }  // namespace shell::checklist

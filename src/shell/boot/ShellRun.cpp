@@ -10,6 +10,7 @@
 #include "platform/engine/Time.h"
 #include "shell/boot/BuiltInScenes.h"
 #include "shell/boot/Game.h"
+#include "shell/core/Defines.h"
 #include "shell/core/MyAppInfo.h"
 
 namespace shell {
@@ -30,6 +31,13 @@ int runShell(const RunOptions& options) {
   std::filesystem::create_directories(options.dataDir, ec);
   if (ec) {
     engine::Debug::LogError("[gameshell] cannot create the data folder {0}: {1}", options.dataDir, ec.message());
+    return 1;
+  }
+  // The boot reads the package's checklist at every start; without one nothing can run.
+  const auto checklist = std::filesystem::path(options.packageDir) / Defines::ChecklistFileName;
+  if (!std::filesystem::is_regular_file(checklist, ec)) {
+    engine::Debug::LogError("[gameshell] no checklist in the application package folder {0} (gameshell pack writes one)",
+                            options.packageDir);
     return 1;
   }
   engine::Application::setPersistentDataPath(std::filesystem::absolute(options.dataDir).string());

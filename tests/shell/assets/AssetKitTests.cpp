@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <filesystem>
 #include <random>
 
@@ -157,6 +158,20 @@ TEST(AssetKitSerializeToFile, FailureLeavesTheFileAndSkipsOnComplete) {
       << "an unfinished value is not written";
   EXPECT_FALSE(completed);
   EXPECT_EQ(engine::files::read(dir / "c.json"), "old");
+}
+
+// A file of 32 MB or more is hashed in segments on several threads; the result must still be the
+// CRC-32 of the whole file.
+TEST(AssetKitComputeFileChecksum, LargeFileHashedInSegmentsEqualsCrc32OfTheWhole) {
+  TempDir dir;
+  std::string large((48u << 20) + 7, '\0');  // three segments, the last one longer than the others
+  std::mt19937_64 random(9);
+  for (std::size_t i = 0; i + 8 <= large.size(); i += 8) {
+    std::uint64_t word = random();
+    std::memcpy(&large[i], &word, 8);
+  }
+  writeFile(dir / "large", large);
+  EXPECT_EQ(AssetKit::ComputeFileChecksum(dir / "large"), Crc32::Compute(large));
 }
 
 }  // namespace
