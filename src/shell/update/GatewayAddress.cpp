@@ -6,6 +6,7 @@
 #include <cstdint>
 
 #include "shell/core/MyAppInfo.h"
+#include "shell/update/IGatewayAdapter.h"
 
 namespace shell {
 
@@ -13,6 +14,14 @@ std::string GatewayAddress::Make(std::string_view fileName) {
   const int64_t seconds =
       std::chrono::duration_cast<std::chrono::seconds>(std::chrono::system_clock::now().time_since_epoch()).count();
   return fmt::format("{0}{1}?q={2}", MyAppInfo::gatewayRoot, fileName, seconds);
+}
+
+http::RequestPtr GatewayAddress::Send(const std::string& url, int32_t timeout) {
+  auto request = http::Request::get(url);
+  request->setTimeout(timeout);
+  request->setByteLimit(IGatewayAdapter::kMaxDocumentBytes);
+  request->send();
+  return request;
 }
 
 }  // namespace shell

@@ -3,6 +3,8 @@
 #include <string>
 #include <string_view>
 
+#include "platform/http/Request.h"
+
 namespace shell {
 
 // The address of a gateway file: the gateway root, the file name and, as the query, the current time in
@@ -10,6 +12,9 @@ namespace shell {
 class GatewayAddress {
  public:
   static std::string Make(std::string_view fileName);
+  // Sends the GET for a gateway document at `url`: `timeout` in whole seconds (0: none), the body capped
+  // at IGatewayAdapter::kMaxDocumentBytes.
+  static http::RequestPtr Send(const std::string& url, int32_t timeout);
 };
 
 }  // namespace shell

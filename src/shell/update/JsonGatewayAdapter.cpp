@@ -19,10 +19,7 @@ engine::Task JsonGatewayAdapter::MakeRequest(int32_t timeout) { return _DoReques
 engine::Task JsonGatewayAdapter::_DoRequest(std::shared_ptr<JsonGatewayAdapter> self, int32_t timeout) {
   const std::string url = GatewayAddress::Make(Defines::GatewayFileName);
   self->_has_error = false;
-  auto request = http::Request::get(url);
-  request->setTimeout(timeout);
-  request->setByteLimit(kMaxDocumentBytes);
-  request->send();
+  auto request = GatewayAddress::Send(url, timeout);
   co_await engine::AsyncOperationPtr(request);
 
   engine::Debug::Log("JsonGatewayAdapter.MakeRequest: {0}", url);

@@ -19,10 +19,7 @@ engine::Task LuaGatewayAdapter::MakeRequest(int32_t timeout) { return _DoRequest
 engine::Task LuaGatewayAdapter::_DoRequest(std::shared_ptr<LuaGatewayAdapter> self, int32_t timeout) {
   const std::string url = GatewayAddress::Make(kFileName);
   self->_has_error = false;
-  auto request = http::Request::get(url);
-  request->setTimeout(timeout);
-  request->setByteLimit(kMaxDocumentBytes);
-  request->send();
+  auto request = GatewayAddress::Send(url, timeout);
   co_await engine::AsyncOperationPtr(request);
 
   engine::Debug::Log("LuaGatewayAdapter.MakeRequest: {0}", url);
