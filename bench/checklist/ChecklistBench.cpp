@@ -13,6 +13,7 @@
 #include "platform/engine/Debug.h"
 #include "shell/assets/AssetKit.h"
 #include "shell/assets/XChecklist.h"
+#include "support/RecordingReporter.h"
 
 #ifdef GS_HAVE_SIMDJSON
 #include <simdjson.h>
@@ -192,27 +193,12 @@ BENCHMARK(Diff)->Arg(1'000)->Arg(10'000)->Arg(100'000)->Unit(benchmark::kMillise
 BENCHMARK(Serialize)->Arg(1'000)->Arg(10'000)->Arg(100'000)->Unit(benchmark::kMillisecond);
 BENCHMARK(Save)->Arg(1'000)->Arg(10'000)->Arg(100'000)->Unit(benchmark::kMillisecond);
 
-// Keeps the console output and remembers each run's time, for the ratio printed at the end.
-class RecordingReporter : public benchmark::ConsoleReporter {
- public:
-  void ReportRuns(const std::vector<Run>& runs) override {
-    for (const auto& run : runs) seconds[run.benchmark_name()] = run.GetAdjustedRealTime();
-    ConsoleReporter::ReportRuns(runs);
-  }
-  // The time of the first run whose name begins with `name`, or 0.
-  double Find(const std::string& name) const {
-    auto it = seconds.lower_bound(name);
-    return it != seconds.end() && it->first.starts_with(name) ? it->second : 0.0;
-  }
-  std::map<std::string, double> seconds;
-};
-
 }  // namespace
 
 int main(int argc, char** argv) {
   engine::Debug::setConsoleOutput(false);
   benchmark::Initialize(&argc, argv);
-  RecordingReporter reporter;
+  bench::RecordingReporter reporter;
   benchmark::RunSpecifiedBenchmarks(&reporter);
   double load = reporter.Find("Load/100000");
   double simdjson = reporter.Find("SimdjsonDomParse/100000");

@@ -14,6 +14,7 @@
 #include "platform/engine/Files.h"
 #include "shell/assets/AssetKit.h"
 #include "shell/assets/Crc32.h"
+#include "support/RecordingReporter.h"
 
 namespace {
 
@@ -64,26 +65,12 @@ void Memcpy(benchmark::State& state) {
 BENCHMARK(ComputeFileChecksum)->Unit(benchmark::kMillisecond)->MinTime(2.0);
 BENCHMARK(Memcpy)->Unit(benchmark::kMillisecond)->MinTime(2.0);
 
-class RecordingReporter : public benchmark::ConsoleReporter {
- public:
-  void ReportRuns(const std::vector<Run>& runs) override {
-    for (const auto& run : runs) seconds[run.benchmark_name()] = run.GetAdjustedRealTime();
-    ConsoleReporter::ReportRuns(runs);
-  }
-  // The time of the first run whose name begins with `name`, or 0.
-  double Find(const std::string& name) const {
-    auto it = seconds.lower_bound(name);
-    return it != seconds.end() && it->first.starts_with(name) ? it->second : 0.0;
-  }
-  std::map<std::string, double> seconds;
-};
-
 }  // namespace
 
 int main(int argc, char** argv) {
   engine::Debug::setConsoleOutput(false);
   benchmark::Initialize(&argc, argv);
-  RecordingReporter reporter;
+  bench::RecordingReporter reporter;
   benchmark::RunSpecifiedBenchmarks(&reporter);
   double checksumTime = reporter.Find("ComputeFileChecksum");
   double memcpyTime = reporter.Find("Memcpy");
