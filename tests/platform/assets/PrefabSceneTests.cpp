@@ -66,13 +66,7 @@ const char* kScene = R"({"type":"Scene","name":"Town","roots":[
 // Steps frames until `done`; the background thread works between them.
 template <class Predicate>
 bool stepUntil(engine::testing::World& world, Predicate done) {
-  auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
-  while (!done()) {
-    if (std::chrono::steady_clock::now() > deadline) return false;
-    world.step();
-    std::this_thread::yield();
-  }
-  return true;
+  return world.stepUntil(done);
 }
 
 class PrefabScene : public ::testing::Test {

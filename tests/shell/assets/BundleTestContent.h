@@ -109,13 +109,7 @@ class Content {
 // Steps frames until `done`; the asset layer's background thread reads between them.
 template <class Predicate>
 bool stepUntil(engine::testing::World& world, Predicate done) {
-  auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
-  while (!done()) {
-    if (std::chrono::steady_clock::now() > deadline) return false;
-    world.step();
-    std::this_thread::yield();
-  }
-  return true;
+  return world.stepUntil(done);
 }
 
 inline std::shared_ptr<shell::AssetBundleInfo> info(const std::string& bundleName) {

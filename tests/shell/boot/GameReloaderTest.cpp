@@ -2,9 +2,6 @@
 
 #include <gtest/gtest.h>
 
-#include <chrono>
-#include <thread>
-
 #include "platform/engine/Application.h"
 #include "platform/engine/GameObject.h"
 #include "platform/engine/Player.h"
@@ -50,18 +47,7 @@ class GameReloaderTest : public ::testing::Test {
     auto done = Game::currentLuaEnv->doString(code, "test");
     ASSERT_TRUE(done) << done.error();
   }
-  bool restartFinished() { return runUntil([] { return !GameReloader::inProgress(); }); }
-  // Frames step without sleeping, so work on background threads (bundle opens, transfers) needs real
-  // time: step until the predicate holds or a few seconds have passed.
-  bool runUntil(const std::function<bool()>& predicate) {
-    auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
-    while (!predicate()) {
-      if (std::chrono::steady_clock::now() > deadline) return false;
-      world.step();
-      std::this_thread::sleep_for(std::chrono::milliseconds(1));
-    }
-    return true;
-  }
+  bool restartFinished() { return world.stepUntil([] { return !GameReloader::inProgress(); }); }
 
   testsupport::LogCapture log;
   engine::testing::World world;
@@ -103,7 +89,7 @@ TEST_F(GameReloaderTest, ARestartWaitsForBundleOpensInFlight) {
   luavm::Env* old = Game::currentLuaEnv.get();
   GameReloader::RestartGame();
   bool sawTeardownWhileLoading = false;
-  runUntil([&] {
+  world.stepUntil([&] {
     auto current = bundles.GetAssetBundleInfo("prefab_thing");
     if (current && current->isLoading && Game::currentLuaEnv.get() != old) sawTeardownWhileLoading = true;
     return !GameReloader::inProgress();
@@ -130,7 +116,7 @@ TEST_F(GameReloaderTest, QuittingStopsAResumableDownload) {
   std::vector<double> progress;
   auto task = shell::HttpDownloadHelper::Download(server.url("/big.bin"), world.persistentPath() + "/dl",
                                                   [&](double p) { progress.push_back(p); });
-  ASSERT_TRUE(runUntil([&] { return !progress.empty(); }));
+  ASSERT_TRUE(world.stepUntil([&] { return !progress.empty(); }));
   engine::Player::sendApplicationQuit();
   world.step();
   EXPECT_TRUE(task.isDone());

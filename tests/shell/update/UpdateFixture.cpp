@@ -206,13 +206,7 @@ bool LuaUpdateRun::runToEnd(engine::testing::World& world, double seconds) {
 }
 
 bool stepUntil(engine::testing::World& world, const std::function<bool()>& done, double seconds) {
-  const auto deadline = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
-  while (!done()) {
-    if (std::chrono::steady_clock::now() > deadline) return false;
-    world.step();
-    std::this_thread::yield();
-  }
-  return true;
+  return world.stepUntil(done, seconds);
 }
 
 std::vector<std::pair<std::string, std::string>> snapshot(const std::string& folder) {

@@ -2,8 +2,10 @@
 
 #include <stdlib.h>
 
+#include <chrono>
 #include <filesystem>
 #include <stdexcept>
+#include <thread>
 
 #include "platform/engine/Application.h"
 #include "platform/engine/MainThread.h"
@@ -47,6 +49,16 @@ bool World::runUntil(const std::function<bool()>& predicate, int maxFrames) {
     if (predicate()) return true;
   }
   return false;
+}
+
+bool World::stepUntil(const std::function<bool()>& predicate, double seconds) {
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
+  while (!predicate()) {
+    if (std::chrono::steady_clock::now() > deadline) return false;
+    Player::step();
+    std::this_thread::yield();
+  }
+  return true;
 }
 
 }  // namespace engine::testing
