@@ -11,3 +11,6 @@ bash "$root/scripts/build.sh" "$root/build/release" -DCMAKE_BUILD_TYPE=RelWithDe
 bash "$root/scripts/build.sh" "$root/build/asan" -DCMAKE_BUILD_TYPE=Debug -DGS_SANITIZE=ON -DGS_BUILD_BENCH=OFF
 (cd "$root/build/asan" && ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 UBSAN_OPTIONS=print_stacktrace=1 \
   ctest --output-on-failure -j"$jobs")
+
+# Each fuzzing harness for a short fixed time (scripts/fuzz.sh SECONDS runs longer).
+bash "$root/scripts/fuzz.sh" "${GS_FUZZ_SECONDS:-10}"

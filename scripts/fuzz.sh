@@ -1,0 +1,43 @@
+#!/usr/bin/env bash
+# scripts/fuzz.sh SECONDS [NAME ...]: builds the libFuzzer harnesses with clang (build/fuzz) and runs each
+# (or the named ones) for SECONDS. Seeds come from fuzz/corpus/NAME; what a run adds to the corpus stays in
+# build/fuzz/corpus/NAME, and a crashing input is kept in build/fuzz/findings/NAME. Exits 1 on a finding.
+set -euo pipefail
+root=$(cd "$(dirname "$0")/.." && pwd)
+seconds=${1:?usage: scripts/fuzz.sh SECONDS [NAME ...]}
+shift
+dir="$root/build/fuzz"
+CC=clang CXX=clang++ bash "$root/scripts/build.sh" "$dir" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DGS_FUZZ=ON \
+  -DGS_BUILD_TESTS=OFF -DGS_BUILD_BENCH=OFF
+
+names=("$@")
+if [ ${#names[@]} -eq 0 ]; then
+  while IFS= read -r exe; do names+=("$(basename "$exe" _fuzzer)"); done \
+    < <(find "$dir/fuzz" -maxdepth 2 -type f -name '*_fuzzer' -perm -u+x 2>/dev/null | sort)
+fi
+if [ ${#names[@]} -eq 0 ]; then
+  echo "fuzz: no harnesses"
+  exit 0
+fi
+
+failed=0
+for name in "${names[@]}"; do
+  exe=$(find "$dir/fuzz" -maxdepth 2 -type f -name "${name}_fuzzer" | head -n1)
+  [ -n "$exe" ] || { echo "fuzz: no harness named $name" >&2; exit 2; }
+  corpus="$dir/corpus/$name"
+  findings="$dir/findings/$name"
+  mkdir -p "$corpus" "$findings"
+  seeds=()
+  [ -d "$root/fuzz/corpus/$name" ] && seeds+=("$root/fuzz/corpus/$name")
+  [ -d "$dir/seeds/$name" ] && seeds+=("$dir/seeds/$name")
+  echo "fuzz: $name for ${seconds}s"
+  if ! "$exe" "$corpus" "${seeds[@]}" -max_total_time="$seconds" -timeout=10 -rss_limit_mb=2048 \
+      -artifact_prefix="$findings/" -print_final_stats=1 > "$dir/$name.log" 2>&1; then
+    echo "fuzz: $name FOUND A FAULT; input and log in $findings, $dir/$name.log" >&2
+    tail -n 40 "$dir/$name.log" >&2
+    failed=1
+  else
+    grep -E '^stat::number_of_executed_units|^Done' "$dir/$name.log" | tr '\n' ' '; echo
+  fi
+done
+exit $failed
