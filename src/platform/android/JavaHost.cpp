@@ -2,13 +2,18 @@
 
 #include <memory>
 
+#include "platform/android/AnalyticsBridges.h"
+
 namespace android {
 namespace {
 
 struct Host {
   JavaRuntime runtime;
   std::shared_ptr<ExtensionActivity> extension = std::make_shared<ExtensionActivity>();
-  Host() { ExtensionActivity::install(runtime, extension); }
+  Host() {
+    ExtensionActivity::install(runtime, extension);
+    AnalyticsBridges::install(runtime);
+  }
 };
 
 std::unique_ptr<Host>& host() {
@@ -22,6 +27,8 @@ std::unique_ptr<Host>& host() {
 JavaRuntime& JavaHost::runtime() { return host()->runtime; }
 
 ExtensionActivity& JavaHost::extension() { return *host()->extension; }
+
+JavaObject JavaHost::currentActivity() { return JavaObject{ExtensionActivity::kClassName}; }
 
 void JavaHost::reset() { host() = std::make_unique<Host>(); }
 

@@ -12,6 +12,8 @@ class JavaHost {
  public:
   static JavaRuntime& runtime();
   static ExtensionActivity& extension();
+  // The engine's current activity, as bridge classes receive it: this host's extension activity.
+  static JavaObject currentActivity();
   // A fresh runtime and extension; classes and handles taken before must not be used afterwards.
   static void reset();
 };

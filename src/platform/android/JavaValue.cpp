@@ -10,6 +10,7 @@ std::string_view javaTypeName(JavaType type) {
     case JavaType::Long: return "long";
     case JavaType::Double: return "double";
     case JavaType::String: return "String";
+    case JavaType::Object: return "Object";
   }
   return "?";
 }
@@ -20,6 +21,7 @@ JavaType JavaValue::type() const {
     case 2: return JavaType::Int;
     case 3: return JavaType::Long;
     case 4: return JavaType::Double;
+    case 6: return JavaType::Object;
     default: return JavaType::String;
   }
 }

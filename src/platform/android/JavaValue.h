@@ -9,8 +9,14 @@
 
 namespace android {
 
-// The Java types that cross the bridge. A String may be null; the primitives may not.
-enum class JavaType { Void, Boolean, Int, Long, Double, String };
+// The Java types that cross the bridge. A String may be null; the primitives may not. An Object is a
+// handle on a Java instance the host hands out (the current activity), known by its class.
+enum class JavaType { Void, Boolean, Int, Long, Double, String, Object };
+
+struct JavaObject {
+  std::string className;
+  bool operator==(const JavaObject&) const = default;
+};
 
 std::string_view javaTypeName(JavaType type);
 
@@ -25,6 +31,7 @@ class JavaValue {
   JavaValue(std::string v) : v_(std::move(v)) {}
   JavaValue(std::string_view v) : v_(std::string(v)) {}
   JavaValue(const char* v) : v_(std::string(v)) {}
+  JavaValue(JavaObject v) : v_(std::move(v)) {}
   JavaValue(std::optional<std::string> v) {
     if (v) v_ = std::move(*v);
   }
@@ -41,7 +48,7 @@ class JavaValue {
   }
 
  private:
-  std::variant<std::monostate, bool, int32_t, int64_t, double, std::string> v_;
+  std::variant<std::monostate, bool, int32_t, int64_t, double, std::string, JavaObject> v_;
 };
 
 // The Java type of a C++ parameter or result type.
@@ -55,6 +62,7 @@ constexpr JavaType javaTypeOf() {
   else if constexpr (std::is_same_v<U, double>) return JavaType::Double;
   else if constexpr (std::is_same_v<U, std::string> || std::is_same_v<U, std::optional<std::string>>)
     return JavaType::String;
+  else if constexpr (std::is_same_v<U, JavaObject>) return JavaType::Object;
   else static_assert(sizeof(U) == 0, "no Java type for this C++ type");
 }
 

@@ -1,0 +1,128 @@
+#include "platform/sdks/EventLog.h"
+
+#include <rapidjson/stringbuffer.h>
+#include <rapidjson/writer.h>
+
+#include <cerrno>
+#include <cstring>
+
+#include "platform/android/AnalyticsBridges.h"
+#include "platform/engine/Debug.h"
+#include "platform/engine/Time.h"
+
+namespace sdks {
+namespace {
+
+EventLog::Value fromJava(const android::JavaValue& v) {
+  switch (v.type()) {
+    case android::JavaType::Boolean: return v.as<bool>();
+    case android::JavaType::Int: return static_cast<int64_t>(v.as<int32_t>());
+    case android::JavaType::Long: return v.as<int64_t>();
+    case android::JavaType::Double: return v.as<double>();
+    case android::JavaType::Object: return v.as<android::JavaObject>().className;
+    case android::JavaType::String: return v.isNull() ? EventLog::Value(nullptr) : EventLog::Value(v.as<std::string>());
+    case android::JavaType::Void: break;
+  }
+  return nullptr;
+}
+
+// "fun.quillfox.tbvk.TencentGDT" -> "TencentGDT": the bridge's own name is enough in the log.
+std::string bridgeName(const std::string& className) {
+  const size_t dot = className.rfind('.');
+  return dot == std::string::npos ? className : className.substr(dot + 1);
+}
+
+}  // namespace
+
+const EventLog::Value* EventLog::Event::arg(std::string_view name) const {
+  for (const auto& [key, value] : args)
+    if (key == name) return &value;
+  return nullptr;
+}
+
+std::string EventLog::Event::text(std::string_view name) const {
+  const Value* v = arg(name);
+  return v && std::holds_alternative<std::string>(*v) ? std::get<std::string>(*v) : std::string();
+}
+
+EventLog& EventLog::instance() {
+  static EventLog* log = new EventLog();  // outlives exit-time teardown, which may still report calls
+  return *log;
+}
+
+EventLog::EventLog() {
+  android::AnalyticsBridges::setObserver([this](const android::AnalyticsBridges::Call& call) {
+    Args args;
+    for (const auto& [name, value] : call.arguments) args.emplace_back(name, fromJava(value));
+    record(bridgeName(call.className), call.method, std::move(args));
+  });
+}
+
+EventLog::~EventLog() { closeFile(); }
+
+void EventLog::record(std::string sdk, std::string call, Args args) {
+  events_.push_back({engine::Time::frameCount(), std::move(sdk), std::move(call), std::move(args)});
+  if (!file_) return;
+  const std::string line = toJsonLine(events_.back()) + "\n";
+  if (std::fwrite(line.data(), 1, line.size(), file_) != line.size() || std::fflush(file_) != 0) {
+    engine::Debug::LogError("[sdks.EventLog] cannot write to {0}: {1}; the SDK log stops here", path_,
+                            std::strerror(errno));
+    closeFile();
+  }
+}
+
+std::vector<EventLog::Event> EventLog::find(std::string_view sdk, std::string_view call) const {
+  std::vector<Event> found;
+  for (const Event& e : events_)
+    if (e.sdk == sdk && e.call == call) found.push_back(e);
+  return found;
+}
+
+bool EventLog::writeTo(const std::string& path, std::string* error) {
+  closeFile();
+  file_ = std::fopen(path.c_str(), "w");
+  if (!file_) {
+    if (error) *error = std::strerror(errno);
+    return false;
+  }
+  path_ = path;
+  return true;
+}
+
+void EventLog::closeFile() {
+  if (file_) std::fclose(file_);
+  file_ = nullptr;
+}
+
+std::string EventLog::toJsonLine(const Event& event) {
+  rapidjson::StringBuffer buffer;
+  rapidjson::Writer<rapidjson::StringBuffer> w(buffer);
+  const auto text = [&](const std::string& s) { w.String(s.data(), static_cast<rapidjson::SizeType>(s.size())); };
+  w.StartObject();
+  w.Key("frame");
+  w.Int64(event.frame);
+  w.Key("sdk");
+  text(event.sdk);
+  w.Key("call");
+  text(event.call);
+  w.Key("args");
+  w.StartObject();
+  for (const auto& [key, value] : event.args) {
+    text(key);
+    std::visit(
+        [&](const auto& v) {
+          using T = std::decay_t<decltype(v)>;
+          if constexpr (std::is_same_v<T, std::nullptr_t>) w.Null();
+          else if constexpr (std::is_same_v<T, bool>) w.Bool(v);
+          else if constexpr (std::is_same_v<T, int64_t>) w.Int64(v);
+          else if constexpr (std::is_same_v<T, double>) w.Double(v);
+          else text(v);
+        },
+        value);
+  }
+  w.EndObject();
+  w.EndObject();
+  return buffer.GetString();
+}
+
+}  // namespace sdks
