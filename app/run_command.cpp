@@ -48,6 +48,12 @@ void addRunCommand(CLI::App& app) {
   run->add_option("--log-level", options->logLevel, "Log filter before the boot raises it")
       ->transform(CLI::CheckedTransformer(levels, CLI::ignore_case))
       ->default_str("info");
+  run->add_option_function<std::string>(
+         "--sdk-scenario", [options](const std::string& v) { options->sdkScenario = v; },
+         "JSON file of what the SDK stand-ins answer (docs/sdk-scenarios.md); default: every call succeeds")
+      ->check(CLI::ExistingFile);
+  run->add_option_function<std::string>("--sdk-log", [options](const std::string& v) { options->sdkLog = v; },
+                                        "Write every call the SDKs receive to FILE as JSON lines");
   run->callback([options] { setExitStatus(shell::runShell(*options)); });
 }
 

@@ -17,6 +17,7 @@
 #include "shell/core/MyAppInfo.h"
 #include "shell/kit/PhoneKit.h"
 #include "shell/lua/LuaFileLoader.h"
+#include "shell/sdk/GameSDK.h"
 #include "shell/update/HttpDownloadHelper.h"
 #include "shell/update/XUpdater.h"
 
@@ -159,6 +160,7 @@ void Game::Cleanup() {
   clearStep("HttpDownloadHelper.StopDownload", [] { HttpDownloadHelper::StopDownload(); });
   clearStep("CoroutineHelper.Destroy", [] { CoroutineHelper::Destroy(); });
   clearStep("XUpdater.Clear", [] { XUpdater::Clear(); });
+  clearStep("GameSDK.Clear", [] { GameSDK::Clear(); });
 }
 
 }  // namespace shell

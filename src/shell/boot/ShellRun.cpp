@@ -8,6 +8,8 @@
 #include "platform/engine/Player.h"
 #include "platform/engine/SceneManager.h"
 #include "platform/engine/Time.h"
+#include "platform/sdks/EventLog.h"
+#include "platform/sdks/Scenario.h"
 #include "shell/boot/BuiltInScenes.h"
 #include "shell/boot/Game.h"
 #include "shell/core/Defines.h"
@@ -48,6 +50,13 @@ int runShell(const RunOptions& options) {
     MyAppInfo::gatewayRoot = *options.gatewayRoot;
     if (MyAppInfo::gatewayRoot.empty() || MyAppInfo::gatewayRoot.back() != '/') MyAppInfo::gatewayRoot += '/';
   }
+  // A scenario that does not load would have the run answer differently from what QA asked for.
+  if (options.sdkScenario && !sdks::Scenario::loadFile(*options.sdkScenario)) return 1;
+  std::string logError;
+  if (options.sdkLog && !sdks::EventLog::instance().writeTo(*options.sdkLog, &logError)) {
+    engine::Debug::LogError("[gameshell] cannot write the SDK log {0}: {1}", *options.sdkLog, logError);
+    return 1;
+  }
   engine::Debug::setFilter(options.logLevel);
   if (options.fixedStep > 0) engine::Time::setFixedStep(options.fixedStep);
 
@@ -62,6 +71,7 @@ int runShell(const RunOptions& options) {
   int status = Game::bootError ? 1 : 0;
   Game::shutdown();
   engine::Player::reset();  // scenes and objects go while everything they use still exists
+  sdks::EventLog::instance().closeFile();
   return status;
 }
 

@@ -20,6 +20,8 @@ struct RunOptions {
   double maxSeconds = 0;
   double fixedStep = 0;  // 0: real time with frame pacing
   engine::LogType logLevel = engine::LogType::Log;
+  std::optional<std::string> sdkScenario;  // what the SDK stand-ins answer (docs/sdk-scenarios.md)
+  std::optional<std::string> sdkLog;       // where every SDK call is written as JSON lines
 };
 
 // Boots the "Loader" scene and runs frames until the content quits or a limit is reached. Returns the

@@ -139,7 +139,7 @@ void GameSDK::UseXSollaBilling() {
 }
 
 void GameSDK::Clear() {
-  if (!ready("Clear")) return;
+  if (!_allSDKs) return;  // a restart before Lua ever called Init: nothing to clear
   for (ISDKBase* sdk : present(*_allSDKs)) sdk->Clear();
   _allSDKs->clear();
 }

@@ -117,11 +117,14 @@ void QuickSDKAPI::listen() {
   plain(&QuickSDKAPI::onPrivaceRefuse, "onPrivaceRefuse");
 }
 
-void QuickSDKAPI::Start() {
-  showLog("Start", "");
+// Registered on waking rather than at Start: Lua may call DoSDKInit in the frame that made the wrapper,
+// before it starts, and the answer must find its listener.
+void QuickSDKAPI::Awake() {
   // The SDK's Android side answers by engine message to this object, so results arrive on the main thread.
   sdk().setListener(gameObject()->name());
 }
+
+void QuickSDKAPI::Start() { showLog("Start", ""); }
 
 void QuickSDKAPI::DoSDKInit(luavm::Table eventHander) {
   showLog("DoSDKInit", "");

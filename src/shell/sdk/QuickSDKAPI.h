@@ -21,6 +21,7 @@ class QuickSDKAPI : public engine::Component, public IThirdPartLogin {
 
   QuickSDKAPI();
 
+  void Awake() override;
   void Start() override;
 
   // Calls from Lua.

@@ -1,0 +1,122 @@
+// The stand-ins answer as SDKs do: engine messages to the listener object, on later frames.
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <sstream>
+
+#include "platform/android/AnalyticsBridges.h"
+#include "platform/android/JavaClass.h"
+#include "platform/android/JavaHost.h"
+#include "platform/engine/Component.h"
+#include "platform/engine/GameObject.h"
+#include "platform/engine/Time.h"
+#include "platform/engine/testing/World.h"
+#include "platform/sdks/ChannelSdk.h"
+#include "platform/sdks/EventLog.h"
+#include "platform/sdks/RewardedVideoSdk.h"
+#include "platform/sdks/Scenario.h"
+#include "support/LogCapture.h"
+#include "support/TempDir.h"
+
+namespace {
+
+// Records "frame:method(argument)" for every message it is sent.
+class Listener : public engine::Component {
+ public:
+  explicit Listener(std::initializer_list<const char*> methods) {
+    for (const char* m : methods)
+      addMessageHandler(m, [this, m](const std::string& arg) {
+        heard.push_back(std::to_string(engine::Time::frameCount() - start) + ":" + m + "(" + arg + ")");
+      });
+  }
+  int64_t start = engine::Time::frameCount();
+  std::vector<std::string> heard;
+};
+
+class StandInTest : public ::testing::Test {
+ protected:
+  StandInTest() {
+    sdks::Scenario::reset();
+    sdks::EventLog::instance().clear();
+  }
+  testsupport::LogCapture log;
+  engine::testing::World world;
+};
+
+TEST_F(StandInTest, ChannelAnswersArriveAsMessagesAfterTheirDelayNeverInTheCall) {
+  auto* listener = engine::GameObject::Create("Channel")
+                       ->AddComponent<Listener>(std::initializer_list<const char*>{"onInitSuccess", "onLoginSuccess",
+                                                                                    "onLoginFailed", "onPayCancel"});
+  ASSERT_TRUE(sdks::Scenario::loadText(R"({"channel": {"init": {"delay": 0}, "login": [
+      {"result": "failure", "data": {"errMsg": "busy"}, "delay": 4}, {"data": {"uid": "9"}, "delay": 1}],
+      "pay": {"result": "cancel", "delay": 3}}})", "s"));
+  auto& channel = sdks::ChannelSdk::instance();
+  channel.setListener("Channel");
+  channel.init();
+  channel.login();
+  channel.login();
+  sdks::ChannelOrder order;
+  order.cpOrderID = "cp-1";
+  order.extrasParams = "x";
+  channel.pay(order, {});
+  EXPECT_TRUE(listener->heard.empty());
+  world.step(5);
+  EXPECT_EQ(listener->heard,
+            (std::vector<std::string>{
+                "1:onInitSuccess()",
+                R"(1:onLoginSuccess({"uid":"9","userName":"player10001","token":"stand-in-token-1","errMsg":""}))",
+                R"(3:onPayCancel({"orderId":"order-1","cpOrderId":"cp-1","extraParam":"x"}))",
+                R"(4:onLoginFailed({"errMsg":"busy"}))"}));
+}
+
+TEST_F(StandInTest, EveryCallGoesToTheEventLogAndItsFileAsJsonLines) {
+  testsupport::TempDir dir;
+  const std::string path = dir / "sdk.jsonl";
+  ASSERT_TRUE(sdks::EventLog::instance().writeTo(path));
+  auto& channel = sdks::ChannelSdk::instance();
+  channel.setListener("Nobody");
+  sdks::ChannelRole role;
+  role.gameRoleID = "r\"1";
+  channel.enterGame(role);
+  channel.showToolbar(5);
+  android::JavaClass(android::AnalyticsBridges::kAppLogClass).callStatic<void>("OnEventUpdateLevel", int32_t{3});
+  sdks::EventLog::instance().closeFile();
+
+  std::ifstream in(path);
+  std::vector<std::string> lines;
+  for (std::string line; std::getline(in, line);) lines.push_back(line);
+  ASSERT_EQ(lines.size(), 4u);
+  EXPECT_NE(lines[1].find(R"("sdk":"channel","call":"enterGame","args":{"gameRoleBalance":"","gameRoleID":"r\"1")"),
+            std::string::npos)
+      << lines[1];
+  EXPECT_NE(lines[2].find(R"("call":"showToolbar","args":{"place":5}})"), std::string::npos) << lines[2];
+  EXPECT_NE(lines[3].find(R"("sdk":"BytedanceAppLog","call":"OnEventUpdateLevel","args":{"targetLevel":3}})"),
+            std::string::npos)
+      << lines[3];
+  EXPECT_FALSE(sdks::EventLog::instance().writeTo(dir / "no/such/folder/x.jsonl"));
+}
+
+TEST_F(StandInTest, RewardedVideoLoadsShowsInOrderAndReloadsAfterTheClose) {
+  auto* listener = engine::GameObject::Create("Ads")->AddComponent<Listener>(std::initializer_list<const char*>{
+      "OnInitFinish", "OnAdLoaded", "OnImpression", "OnRewarded", "OnAdClosed", "OnShowFailed"});
+  auto& ads = sdks::RewardedVideoSdk::instance();
+  ads.setListener("Ads");
+  ads.init("app");
+  ads.showRewardedVideo("p", "s");  // nothing loaded: a show failure
+  world.step(3);
+  ASSERT_TRUE(ads.initialised());
+  ads.loadRewardedVideo("p", {});
+  EXPECT_FALSE(ads.isReady("p"));
+  world.step(2);
+  EXPECT_TRUE(ads.isReady("p"));
+  ads.showRewardedVideo("p", "sceneId");
+  EXPECT_FALSE(ads.isReady("p"));
+  world.step(10);
+  std::vector<std::string> methods;
+  for (const auto& h : listener->heard) methods.push_back(h.substr(h.find(':') + 1));
+  EXPECT_EQ(methods, (std::vector<std::string>{"OnInitFinish(True)", "OnShowFailed(p)", "OnAdLoaded(p)",
+                                               "OnImpression(p)", "OnRewarded(p)", "OnAdClosed(p)", "OnAdLoaded(p)"}));
+  EXPECT_TRUE(ads.isReady("p"));
+}
+
+}  // namespace
