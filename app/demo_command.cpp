@@ -25,6 +25,8 @@ namespace fs = std::filesystem;
 constexpr const char* kCommonLayer = "common";
 constexpr const char* kShippedVersion = "v1";
 constexpr const char* kServerVersion = "v2";
+// What the SDK stand-ins answer the game, beside the versions in the demo game's folder.
+constexpr const char* kSdkScenario = "sdk-scenario.json";
 
 struct DemoOptions {
   std::string gameDir = GS_DEMO_GAME_DIR;
@@ -32,6 +34,7 @@ struct DemoOptions {
   bool keep = false;
   double fixedStep = 0;
   double maxSeconds = 0;
+  std::optional<std::string> sdkLog;
 };
 
 // The project of one version: the common files, then the version's own, which replace common ones of
@@ -109,6 +112,8 @@ int runDemoIn(const DemoOptions& options, const fs::path& work) {
   run.gatewayRoot = server.url();
   run.fixedStep = options.fixedStep;
   run.maxSeconds = options.maxSeconds;
+  if (std::error_code ec; fs::is_regular_file(game / kSdkScenario, ec)) run.sdkScenario = (game / kSdkScenario).string();
+  run.sdkLog = options.sdkLog;
   std::printf("demo: running the shell with the data folder %s\n", run.dataDir.c_str());
   std::fflush(stdout);
   int status = shell::runShell(run);
@@ -164,6 +169,8 @@ void addDemoCommand(CLI::App& app) {
   demo->add_option("--fixed-step", options->fixedStep, "Step with a fixed time step, without frame pacing")
       ->check(CLI::PositiveNumber);
   demo->add_option("--seconds", options->maxSeconds, "Stop the shell after S seconds")->check(CLI::NonNegativeNumber);
+  demo->add_option_function<std::string>("--sdk-log", [options](const std::string& v) { options->sdkLog = v; },
+                                         "Write every call the SDKs receive to FILE as JSON lines");
   demo->callback([options] { setExitStatus(runDemo(*options)); });
 }
 

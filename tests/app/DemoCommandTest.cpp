@@ -122,6 +122,12 @@ TEST_F(GameshellDemo, UpdatesRestartsIntoTheNewContentAndRunsIt) {
                                          "mods: DownloadRes",
                                          "mods: Finish",
                                          "game: bonus Gift (Ribbon, Box) wrapped in gift",
+                                         // the SDK stand-ins, answering from demo/game/sdk-scenario.json
+                                         "sdk: channel initialised; all SDKs initialised: true",
+                                         "sdk: logged in as demo-player (uid 20231)",
+                                         "sdk: role Wren (level 12) reported on Brightwater, region eu-west",
+                                         "sdk: rewarded ad shown, reward earned, closed",
+                                         "sdk: purchase paid: order DEMO-ORDER-1 for cp-demo-1",
                                          "game: waited 0.5 s",
                                          "game: done",
                                          "demo: content version 2 is installed",
@@ -137,6 +143,35 @@ TEST_F(GameshellDemo, UpdatesRestartsIntoTheNewContentAndRunsIt) {
   EXPECT_EQ(mod->location, shell::XChecklist::Location::Data);
   EXPECT_TRUE(fs::is_regular_file(data / "bundle" / mod->FullName()));
   EXPECT_TRUE(workFolderRemoved());
+}
+
+// What the game told the SDKs, as a studio reads it from the SDK log.
+TEST_F(GameshellDemo, SdkLogHoldsTheRoleReportThePaymentAndTheAnalyticsEvent) {
+  const fs::path sdkLog = dir / "sdk.jsonl";
+  Outcome run = demo({"--data", data.string(), "--fixed-step", "0.02", "--sdk-log", sdkLog.string()});
+  ASSERT_EQ(run.status, 0) << run.out << run.err;
+  const std::string log = readFile(sdkLog);
+  EXPECT_TRUE(appearInOrder(log, {
+                                     R"("sdk":"channel","call":"init")",
+                                     R"("sdk":"channel","call":"login")",
+                                     R"("call":"callFunction","args":{"type":105})",
+                                     R"("call":"enterGame","args":{"gameRoleBalance":"300","gameRoleID":"r-20231")",
+                                     R"("sdk":"ads","call":"showRewardedVideo","args":{"posId":"demo-rewarded")",
+                                     R"("call":"pay","args":{"goodsID":"gems_60")",
+                                     R"("sdk":"BytedanceAppLog","call":"OnEventPurchase")",
+                                 }));
+  EXPECT_EQ(log.find("demo-session"), std::string::npos) << "the session token is never written";
+}
+
+TEST_F(GameshellDemo, RunRefusesASdkScenarioThatDoesNotLoad) {
+  const fs::path scenario = dir / "bad.json";
+  std::ofstream(scenario) << R"({"channel": {"login": {"result": "maybe"}}})";
+  Outcome run = runGameshell({"run", "--package", GS_BINARY_DIR "/fixtures/boot/package", "--data", data.string(),
+                              "--sdk-scenario", scenario.string(), "--frames", "1"},
+                             tmp);
+  EXPECT_EQ(run.status, 1);
+  EXPECT_NE(run.err.find("channel.login.result \"maybe\" is not one of: success, failure"), std::string::npos)
+      << run.err;
 }
 
 TEST_F(GameshellDemo, SecondRunOnTheSameDataFindsTheContentUpToDate) {

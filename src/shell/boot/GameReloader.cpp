@@ -51,7 +51,9 @@ engine::Task GameReloader::restart() {
   engine::SceneManager::SetActiveScene(engine::SceneManager::GetSceneByName("Loader"));
   co_await engine::WaitForSeconds{1};
 
-  co_await engine::SceneManager::UnloadSceneAsync("ReLoader");
+  // Content that has loaded a scene of its own in Single mode during the wait has replaced it already.
+  if (engine::Scene* reloader = engine::SceneManager::GetSceneByName("ReLoader"); reloader && reloader->isLoaded())
+    co_await engine::SceneManager::UnloadSceneAsync("ReLoader");
 }
 
 }  // namespace shell

@@ -1,7 +1,8 @@
 -- The game of content version 2, which the content server offers: it keeps a launch count in the
 -- preferences, shows the new banner, a sprite and the arena out of bundles, and fetches the bonus
--- module the first time it runs.
+-- module the first time it runs, then goes through the channel's login, an ad and a purchase.
 local Mods = require("game.mods")
+local Sdk = require("game.sdk")
 
 local Game = {}
 
@@ -62,6 +63,7 @@ function Game.start()
     print("game: sprite " .. (logo and logo.name or "missing"))
     enterArena()
     openBonus()
+    Sdk.run()
     local started = CS.Time.time
     Yield(CS.WaitForSeconds(0.5))
     print(string.format("game: waited %.1f s", CS.Time.time - started))
