@@ -151,7 +151,9 @@ bool Scenario::loadFile(const std::string& path) {
     engine::Debug::LogError("[sdks.Scenario] cannot read the scenario file {0}", path);
     return false;
   }
-  return loadText(*text, path);
+  if (!loadText(*text, path)) return false;
+  engine::Debug::Log("[sdks.Scenario] the SDK stand-ins answer from {0}", path);
+  return true;
 }
 
 bool Scenario::loadText(std::string_view text, const std::string& source) {
