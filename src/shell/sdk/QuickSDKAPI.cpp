@@ -1,13 +1,9 @@
 #include "shell/sdk/QuickSDKAPI.h"
 
-#include <rapidjson/document.h>
-
-#include <functional>
 #include <utility>
 
 #include "platform/engine/Debug.h"
 #include "platform/engine/GameObject.h"
-#include "platform/engine/JsonText.h"
 #include "platform/sdks/ChannelSdk.h"
 #include "shell/sdk/LuaHandler.h"
 #include "shell/sdk/LuaRecordReader.h"
@@ -32,29 +28,6 @@ constexpr int32_t kToolbarBottomLeft = 5;
 
 sdks::ChannelSdk& sdk() { return sdks::ChannelSdk::instance(); }
 
-// The text fields of a record that the channel sends as a JSON object; false (logged) when it is not one.
-bool readRecord(const std::string& method, const std::string& argument,
-                std::initializer_list<std::pair<const char*, std::string*>> fields) {
-  rapidjson::Document doc;
-  std::string error;
-  if (!engine::JsonText::Parse(argument, doc, error) || !doc.IsObject()) {
-    engine::Debug::LogError("[QuickSDKAPI] the channel's {0} message is not a JSON object ({1}); it is dropped", method,
-                            error.empty() ? "another JSON value" : error);
-    return false;
-  }
-  for (const auto& [key, out] : fields) {
-    auto it = doc.FindMember(key);
-    if (it == doc.MemberEnd() || it->value.IsNull()) continue;
-    if (!it->value.IsString()) {
-      engine::Debug::LogError("[QuickSDKAPI] the channel's {0} message has a {1} that is not a text; it is dropped",
-                              method, key);
-      return false;
-    }
-    *out = engine::JsonText::String(it->value);
-  }
-  return true;
-}
-
 std::string userLine(const sdks::ChannelUser& user, const std::string& errMsg) {
   return "uid: " + user.uid + " ,username: " + user.userName + ", msg: " + errMsg;
 }
@@ -67,54 +40,6 @@ std::string payLine(const sdks::ChannelPayResult& r) {
 
 void QuickSDKAPI::showLog(const std::string& title, const std::string& message) {
   engine::Debug::Log("[QuickSDKAPI] title: " + title + ", message: " + message);
-}
-
-QuickSDKAPI::QuickSDKAPI() { listen(); }
-
-void QuickSDKAPI::listen() {
-  using User = sdks::ChannelUser;
-  using Pay = sdks::ChannelPayResult;
-  const auto user = [this](void (QuickSDKAPI::*slot)(const User&, const std::string&), const char* method) {
-    addMessageHandler(method, [this, slot, method](const std::string& argument) {
-      User u;
-      std::string errMsg;
-      if (readRecord(method, argument, {{"uid", &u.uid}, {"userName", &u.userName}, {"token", &u.token}, {"errMsg", &errMsg}}))
-        (this->*slot)(u, errMsg);
-    });
-  };
-  const auto error = [this](void (QuickSDKAPI::*slot)(const std::string&), const char* method) {
-    addMessageHandler(method, [this, slot, method](const std::string& argument) {
-      std::string errMsg;
-      if (readRecord(method, argument, {{"errMsg", &errMsg}})) (this->*slot)(errMsg);
-    });
-  };
-  const auto pay = [this](void (QuickSDKAPI::*slot)(const Pay&), const char* method) {
-    addMessageHandler(method, [this, slot, method](const std::string& argument) {
-      Pay p;
-      if (readRecord(method, argument, {{"orderId", &p.orderId}, {"cpOrderId", &p.cpOrderId}, {"extraParam", &p.extraParam}}))
-        (this->*slot)(p);
-    });
-  };
-  const auto plain = [this](void (QuickSDKAPI::*slot)(), const char* method) {
-    addMessageHandler(method, [this, slot](const std::string&) { (this->*slot)(); });
-  };
-  const auto text = [this](void (QuickSDKAPI::*slot)(const std::string&), const char* method) {
-    addMessageHandler(method, [this, slot](const std::string& argument) { (this->*slot)(argument); });
-  };
-  plain(&QuickSDKAPI::onInitSuccess, "onInitSuccess");
-  error(&QuickSDKAPI::onInitFailed, "onInitFailed");
-  user(&QuickSDKAPI::onLoginSuccess, "onLoginSuccess");
-  user(&QuickSDKAPI::onSwitchAccountSuccess, "onSwitchAccountSuccess");
-  error(&QuickSDKAPI::onLoginFailed, "onLoginFailed");
-  plain(&QuickSDKAPI::onLogoutSuccess, "onLogoutSuccess");
-  text(&QuickSDKAPI::onSucceed, "onSucceed");
-  text(&QuickSDKAPI::onFailed, "onFailed");
-  pay(&QuickSDKAPI::onPaySuccess, "onPaySuccess");
-  pay(&QuickSDKAPI::onPayFailed, "onPayFailed");
-  pay(&QuickSDKAPI::onPayCancel, "onPayCancel");
-  plain(&QuickSDKAPI::onExitSuccess, "onExitSuccess");
-  plain(&QuickSDKAPI::onPrivaceAgree, "onPrivaceAgree");
-  plain(&QuickSDKAPI::onPrivaceRefuse, "onPrivaceRefuse");
 }
 
 // Registered on waking rather than at Start: Lua may call DoSDKInit in the frame that made the wrapper,

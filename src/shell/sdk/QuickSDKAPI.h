@@ -4,9 +4,8 @@
 #include <optional>
 #include <string>
 
-#include "platform/engine/Component.h"
 #include "platform/luavm/Table.h"
-#include "platform/sdks/ChannelRecords.h"
+#include "platform/sdks/ChannelListener.h"
 #include "shell/sdk/IThirdPartLogin.h"
 
 namespace shell {
@@ -15,11 +14,9 @@ namespace shell {
 // SDK's results (engine messages to this object) reach the general handler table given to DoSDKInit
 // and the login table given to LoginIn. State is shared by all instances. The session token is never
 // written to the log.
-class QuickSDKAPI : public engine::Component, public IThirdPartLogin {
+class QuickSDKAPI : public sdks::ChannelListener, public IThirdPartLogin {
  public:
   static constexpr const char* kObjectName = "QuickSDKAPI";
-
-  QuickSDKAPI();
 
   void Awake() override;
   void Start() override;
@@ -63,20 +60,20 @@ class QuickSDKAPI : public engine::Component, public IThirdPartLogin {
   int32_t GetChannelType();
 
   // The channel SDK's results, in the listener's slot order.
-  void onInitSuccess();
-  void onInitFailed(const std::string& errMsg);
-  void onLoginSuccess(const sdks::ChannelUser& user, const std::string& errMsg);
-  void onSwitchAccountSuccess(const sdks::ChannelUser& user, const std::string& errMsg);
-  void onLoginFailed(const std::string& errMsg);
-  void onLogoutSuccess();
-  void onSucceed(const std::string& infos);
-  void onFailed(const std::string& message);
-  void onPaySuccess(const sdks::ChannelPayResult& result);
-  void onPayFailed(const sdks::ChannelPayResult& result);
-  void onPayCancel(const sdks::ChannelPayResult& result);
-  void onExitSuccess();
-  void onPrivaceAgree();
-  void onPrivaceRefuse();
+  void onInitSuccess() override;
+  void onInitFailed(const std::string& errMsg) override;
+  void onLoginSuccess(const sdks::ChannelUser& user, const std::string& errMsg) override;
+  void onSwitchAccountSuccess(const sdks::ChannelUser& user, const std::string& errMsg) override;
+  void onLoginFailed(const std::string& errMsg) override;
+  void onLogoutSuccess() override;
+  void onSucceed(const std::string& infos) override;
+  void onFailed(const std::string& message) override;
+  void onPaySuccess(const sdks::ChannelPayResult& result) override;
+  void onPayFailed(const sdks::ChannelPayResult& result) override;
+  void onPayCancel(const sdks::ChannelPayResult& result) override;
+  void onExitSuccess() override;
+  void onPrivaceAgree() override;
+  void onPrivaceRefuse() override;
 
   // Record builders, key by key (the basic nine role keys, or all seventeen).
   static sdks::ChannelRole ReadRole(const luavm::Table& parms, bool full, const std::string& operation);
@@ -86,8 +83,6 @@ class QuickSDKAPI : public engine::Component, public IThirdPartLogin {
   static void showLog(const std::string& title, const std::string& message);
 
  private:
-  void listen();
-
   static luavm::Table _sdkEventHander;
   static luavm::Table _loginEventHander;
   static std::optional<sdks::ChannelUser> _loginedUser;

@@ -211,7 +211,7 @@ TEST_F(QuickSDKAPITest, MalformedChannelMessagesAreDroppedWithALogLine) {
     SCOPED_TRACE(argument);
     log.clear();
     engine::EngineMessages::deliver("QuickSDKAPI", "onLoginSuccess", argument);
-    EXPECT_TRUE(log.containsError("[QuickSDKAPI] the channel's onLoginSuccess message"));
+    EXPECT_TRUE(log.containsError("[sdks.ChannelListener] the channel's onLoginSuccess message"));
   }
   EXPECT_EQ(calls(), "");
   EXPECT_FALSE(quick().IsLoggedIn());
