@@ -172,6 +172,12 @@ TEST_F(GameshellDemo, RunRefusesASdkScenarioThatDoesNotLoad) {
   EXPECT_EQ(run.status, 1);
   EXPECT_NE(run.err.find("channel.login.result \"maybe\" is not one of: success, failure"), std::string::npos)
       << run.err;
+
+  Outcome unwritable = runGameshell({"run", "--package", GS_BINARY_DIR "/fixtures/boot/package", "--data",
+                                     data.string(), "--sdk-log", dir / "no/such/folder/sdk.jsonl"},
+                                    tmp);
+  EXPECT_EQ(unwritable.status, 1);
+  EXPECT_NE(unwritable.err.find("[gameshell] cannot write the SDK log"), std::string::npos) << unwritable.err;
 }
 
 TEST_F(GameshellDemo, SecondRunOnTheSameDataFindsTheContentUpToDate) {

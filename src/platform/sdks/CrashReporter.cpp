@@ -124,6 +124,7 @@ void writeReport(int sig) {
   char finalPath[kPathMax];
   size_t length = 0;
   finalPath[0] = '\0';
+  if (s.folder[0] == '\0') return;  // enabled before init: nowhere to report to
   if (!append(finalPath, length, s.folder) || !append(finalPath, length, "/crash-")) return;
   digits(static_cast<long long>(now.tv_sec), number);
   if (!append(finalPath, length, number) || !append(finalPath, length, "-")) return;
@@ -250,6 +251,8 @@ void CrashReporter::enableUncaughtExceptionHandler() {
   record("enableUncaughtExceptionHandler");
   if (installed_) return;
   installed_ = true;
+  state();  // made here, never inside the handler
+  if (folder_.empty()) engine::Debug::LogWarning("[CrashReport] the handler is enabled before init; crashes go unreported until then");
   // The first backtrace loads the unwinder, which allocates: never let that happen inside the handler.
   void* warm[2];
   ::backtrace(warm, 2);
