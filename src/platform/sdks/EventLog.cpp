@@ -61,6 +61,7 @@ EventLog::EventLog() {
 EventLog::~EventLog() { closeFile(); }
 
 void EventLog::record(std::string sdk, std::string call, Args args) {
+  if (events_.size() == kMaxEvents) events_.pop_front();
   events_.push_back({engine::Time::frameCount(), std::move(sdk), std::move(call), std::move(args)});
   if (!file_) return;
   const std::string line = toJsonLine(events_.back()) + "\n";

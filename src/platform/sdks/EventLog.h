@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <cstdio>
+#include <deque>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -31,10 +32,13 @@ class EventLog {
   };
 
   // The process-wide log; the first use also starts hearing the analytics bridges of the Java layer.
+  // The most events kept in memory; older ones leave the history (a file given to writeTo keeps all).
+  static constexpr size_t kMaxEvents = 100000;
+
   static EventLog& instance();
 
   void record(std::string sdk, std::string call, Args args = {});
-  const std::vector<Event>& events() const { return events_; }
+  const std::deque<Event>& events() const { return events_; }
   // The events of one SDK and call, in order.
   std::vector<Event> find(std::string_view sdk, std::string_view call) const;
   void clear() { events_.clear(); }
@@ -51,7 +55,7 @@ class EventLog {
   EventLog(const EventLog&) = delete;
   EventLog& operator=(const EventLog&) = delete;
 
-  std::vector<Event> events_;
+  std::deque<Event> events_;
   std::FILE* file_ = nullptr;
   std::string path_;
 };

@@ -96,6 +96,14 @@ TEST_F(StandInTest, EveryCallGoesToTheEventLogAndItsFileAsJsonLines) {
   EXPECT_FALSE(sdks::EventLog::instance().writeTo(dir / "no/such/folder/x.jsonl"));
 }
 
+TEST_F(StandInTest, TheHistoryInMemoryKeepsTheNewestEvents) {
+  auto& log = sdks::EventLog::instance();
+  for (size_t i = 0; i <= sdks::EventLog::kMaxEvents; ++i) log.record("ads", "n", {{"i", static_cast<int64_t>(i)}});
+  ASSERT_EQ(log.events().size(), sdks::EventLog::kMaxEvents);
+  EXPECT_EQ(std::get<int64_t>(*log.events().front().arg("i")), 1);
+  EXPECT_EQ(std::get<int64_t>(*log.events().back().arg("i")), static_cast<int64_t>(sdks::EventLog::kMaxEvents));
+}
+
 TEST_F(StandInTest, RewardedVideoLoadsShowsInOrderAndReloadsAfterTheClose) {
   auto* listener = engine::GameObject::Create("Ads")->AddComponent<Listener>(std::initializer_list<const char*>{
       "OnInitFinish", "OnAdLoaded", "OnImpression", "OnRewarded", "OnAdClosed", "OnShowFailed"});

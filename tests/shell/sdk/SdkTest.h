@@ -27,7 +27,7 @@ class SdkTest : public ::testing::Test {
   // A new Lua environment in place of the current one (a restart), which is disposed.
   void restartLua();
   void step(int frames = 1) { world.step(frames); }
-  const std::vector<sdks::EventLog::Event>& events() { return sdks::EventLog::instance().events(); }
+  const std::deque<sdks::EventLog::Event>& events() { return sdks::EventLog::instance().events(); }
   // "sdk.call" of every recorded event, space-separated.
   std::string eventNames();
 
