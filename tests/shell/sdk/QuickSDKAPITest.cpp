@@ -118,6 +118,14 @@ TEST_F(QuickSDKAPITest, HandlerTablesLackingAFunctionAreSkippedWithoutAnError) {
   EXPECT_FALSE(log.containsError(""));
 }
 
+TEST_F(QuickSDKAPITest, AnErrorInOneHandlerIsLoggedAndTheNextStillRuns) {
+  run("sdk:LoginIn({OnLoginSuccess = function() error('login screen broke') end})");
+  ASSERT_TRUE(waitForCalls(1));
+  EXPECT_EQ(calls(), "sdk.OnLoginSuccess()");
+  EXPECT_TRUE(log.containsError("[QuickSDKAPI] the Lua handler OnLoginSuccess failed:"));
+  EXPECT_TRUE(log.containsError("login screen broke"));
+}
+
 TEST_F(QuickSDKAPITest, PayReadsTheOrderAndTheBasicRoleKeyByKeyAndReportsTheOutcome) {
   script(R"({"channel": {"pay": [{"result": "cancel"}, {"data": {"orderId": "SRV-9"}}]}})");
   const char* pay =
