@@ -7,6 +7,7 @@
 #include "platform/engine/Component.h"
 #include "platform/engine/Debug.h"
 #include "platform/engine/Input.h"
+#include "platform/engine/Layers.h"
 #include "platform/engine/Lifecycle.h"
 #include "platform/engine/MainThread.h"
 #include "platform/engine/Object.h"
@@ -136,6 +137,7 @@ void Player::reset() {
   Time::reset();
   Application::reset();
   Screen::reset();
+  Layers::reset();
   QualitySettings::reset();
   Debug::setFilter(LogType::Log);
 }
