@@ -291,6 +291,13 @@ void ScrollRect::setNormalizedPosition(glm::vec2 position) {
 void ScrollRect::setHorizontalNormalizedPosition(float v) { setNormalizedAxis(v, 0); }
 void ScrollRect::setVerticalNormalizedPosition(float v) { setNormalizedAxis(v, 1); }
 
+void ScrollRect::Awake() {
+  if (!content_ && contentPath_.set())
+    if (auto* go = contentPath_.resolve(*gameObject(), "content")) content_ = engine::refOf(RectTransform::of(go));
+  if (!viewport_ && viewportPath_.set())
+    if (auto* go = viewportPath_.resolve(*gameObject(), "viewport")) viewport_ = engine::refOf(RectTransform::of(go));
+}
+
 void ScrollRect::OnEnable() { hasPrev_ = false; }
 
 void ScrollRect::OnDisable() {

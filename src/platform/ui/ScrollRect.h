@@ -5,6 +5,7 @@
 #include "platform/engine/Component.h"
 #include "platform/engine/Object.h"
 #include "platform/ui/EventHandlers.h"
+#include "platform/ui/ObjectPath.h"
 #include "platform/ui/Rect.h"
 #include "platform/ui/Signal.h"
 
@@ -30,6 +31,9 @@ class ScrollRect : public engine::Component,
   // The visible area; its own rectangle when unset.
   RectTransform* viewport() const;
   void setViewport(RectTransform* viewport);
+  // As a document names them, resolved at Awake.
+  void setContentPath(std::string path) { contentPath_.path = std::move(path); }
+  void setViewportPath(std::string path) { viewportPath_.path = std::move(path); }
   bool horizontal() const { return horizontal_; }
   void setHorizontal(bool v) { horizontal_ = v; }
   bool vertical() const { return vertical_; }
@@ -66,6 +70,7 @@ class ScrollRect : public engine::Component,
   void OnDrag(PointerEventData& eventData) override;
   void OnEndDrag(PointerEventData& eventData) override;
   void OnScroll(PointerEventData& eventData) override;
+  void Awake() override;
   void OnEnable() override;
   void OnDisable() override;
   void LateUpdate() override;
@@ -89,6 +94,7 @@ class ScrollRect : public engine::Component,
 
   engine::Ref<RectTransform> content_;
   engine::Ref<RectTransform> viewport_;
+  ObjectPath contentPath_, viewportPath_;
   bool horizontal_ = true;
   bool vertical_ = true;
   MovementType movementType_ = MovementType::Elastic;

@@ -122,6 +122,9 @@ void Selectable::OnDeselect(BaseEventData&) {
 }
 
 void Selectable::Awake() {
+  if (!targetGraphic_ && targetGraphicPath_.set())
+    if (auto* go = targetGraphicPath_.resolve(*gameObject(), "targetGraphic"))
+      targetGraphic_ = engine::refOf(go->GetComponent<Graphic>());
   if (!targetGraphic_) targetGraphic_ = engine::refOf(gameObject()->GetComponent<Graphic>());
 }
 

@@ -6,6 +6,7 @@
 #include "platform/engine/Component.h"
 #include "platform/engine/Object.h"
 #include "platform/ui/EventHandlers.h"
+#include "platform/ui/ObjectPath.h"
 
 namespace engine {
 class Sprite;
@@ -61,6 +62,8 @@ class Selectable : public engine::Component,
   // The graphic that shows the state; defaults to a graphic on the same object at Awake.
   void setTargetGraphic(Graphic* graphic);
   Image* image() const;
+  // The target graphic as a document names it, resolved at Awake.
+  void setTargetGraphicPath(std::string path) { targetGraphicPath_.path = std::move(path); }
 
   SelectionState currentSelectionState() const;
   bool isPointerInside() const { return pointerInside_; }
@@ -91,6 +94,7 @@ class Selectable : public engine::Component,
   ColorBlock colors_;
   SpriteState spriteState_;
   engine::Ref<Graphic> targetGraphic_;
+  ObjectPath targetGraphicPath_;
   bool pointerInside_ = false;
   bool pointerDown_ = false;
   bool hasSelection_ = false;

@@ -90,6 +90,14 @@ void Toggle::OnPointerClick(PointerEventData& eventData) {
 
 void Toggle::OnSubmit(BaseEventData&) { flip(); }
 
+void Toggle::Awake() {
+  Selectable::Awake();
+  if (!graphic_ && graphicPath_.set())
+    if (auto* go = graphicPath_.resolve(*gameObject(), "graphic")) graphic_ = engine::refOf(go->GetComponent<Graphic>());
+  if (!group_ && groupPath_.set())
+    if (auto* go = groupPath_.resolve(*gameObject(), "group")) group_ = engine::refOf(go->GetComponent<ToggleGroup>());
+}
+
 void Toggle::OnEnable() {
   Selectable::OnEnable();
   if (ToggleGroup* group = group_.get()) {

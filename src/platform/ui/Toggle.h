@@ -41,9 +41,13 @@ class Toggle : public Selectable, public IPointerClickHandler, public ISubmitHan
   void setGraphic(Graphic* g);
   ToggleGroup* group() const { return group_.get(); }
   void setGroup(ToggleGroup* group);
+  // As a document names them, resolved at Awake.
+  void setGraphicPath(std::string path) { graphicPath_.path = std::move(path); }
+  void setGroupPath(std::string path) { groupPath_.path = std::move(path); }
 
   void OnPointerClick(PointerEventData& eventData) override;
   void OnSubmit(BaseEventData& eventData) override;
+  void Awake() override;
   void OnEnable() override;
   void OnDisable() override;
   void remapReferences(const engine::CloneMap& map) override;
@@ -58,6 +62,7 @@ class Toggle : public Selectable, public IPointerClickHandler, public ISubmitHan
   Signal<bool> onValueChanged_;
   engine::Ref<Graphic> graphic_;
   engine::Ref<ToggleGroup> group_;
+  ObjectPath graphicPath_, groupPath_;
 };
 
 }  // namespace ui
