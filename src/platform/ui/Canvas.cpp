@@ -26,6 +26,7 @@ struct Registry {
   std::vector<std::weak_ptr<Canvas>> canvases;
   uint64_t serial = 0;
   int64_t updatedFrame = -1;
+  int64_t drawnFrame = -1;
 };
 
 Registry& registry() {
@@ -187,7 +188,11 @@ bool Canvas::active() const {
 }
 
 void Canvas::collect(const render::View& view, render::DrawList& out) {
-  UpdateCanvasesOnce();
+  // What Update and LateUpdate changed after the event system's update is drawn in this frame.
+  if (registry().drawnFrame != engine::Time::frameCount()) {
+    registry().drawnFrame = engine::Time::frameCount();
+    ForceUpdateCanvases();
+  }
   auto groups = sortedGroups();
   auto it = std::find(groups.begin(), groups.end(), this);
   GraphicDraw draw;
