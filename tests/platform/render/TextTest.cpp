@@ -214,6 +214,22 @@ TEST(Text, BadFontsAndSettingsGiveALogLineAndNoText) {
   EXPECT_GE(bad.glyphs().size(), 2u);
 }
 
+TEST(Text, GlyphCacheKeepsGlyphsAcrossLayoutsAndStalesLayoutsWhenCleared) {
+  Fonts f;
+  TextLayout first = TextLayout::layout("cache me", settings(f.font, {0, 0, 300, 50}));
+  size_t glyphs = GlyphCache::glyphCount();
+  TextLayout again = TextLayout::layout("cache me", settings(f.font, {0, 0, 300, 50}));
+  EXPECT_EQ(GlyphCache::glyphCount(), glyphs);  // nothing rasterized twice
+  EXPECT_EQ(again.glyphs()[0].page, first.glyphs()[0].page);
+  GlyphCache::clear();
+  EXPECT_TRUE(first.stale());
+  DrawList list;
+  EXPECT_EQ(first.appendQuads(list, {}), 0);  // never draws from pages that are gone
+  TextLayout fresh = TextLayout::layout("cache me", settings(f.font, {0, 0, 300, 50}));
+  EXPECT_FALSE(fresh.stale());
+  EXPECT_EQ(fresh.appendQuads(list, {}), 7);
+}
+
 TEST(Text, RichTextLabelWithFallbackGlyphsMatchesGolden) {
   Fonts f;
   TextSettings s = settings(f.font, {8, 8, 304, 104}, 18);

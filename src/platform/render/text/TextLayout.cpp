@@ -349,6 +349,9 @@ class TextLayoutBuilder {
 TextLayout TextLayout::layout(std::string_view text, const TextSettings& settings) {
   TextLayout out;
   if (!validSettings(settings)) return out;
+  // Between layouts, never inside one: a layout's glyphs all live in one generation of the cache.
+  if (GlyphCache::pageCount() >= GlyphCache::kMaxPages) GlyphCache::clear();
+  out.cacheGeneration_ = GlyphCache::generation();
   TextLayoutBuilder builder(settings, out);
   builder.run(text);
   return out;
@@ -361,7 +364,10 @@ int TextLayout::linkAt(glm::vec2 point) const {
   return -1;
 }
 
+bool TextLayout::stale() const { return !glyphs_.empty() && cacheGeneration_ != GlyphCache::generation(); }
+
 int TextLayout::appendQuads(DrawList& list, const TextPlacement& p) const {
+  if (stale()) return 0;  // its pages are gone
   const float ppu = pixelsPerUnit_;
   // Drawn at the size it was rasterized at, unrotated: glyphs land on whole pixels, texel for pixel.
   const bool pixelExact = p.xAxis.y == 0.0f && p.yAxis.x == 0.0f && std::fabs(p.xAxis.x - ppu) <= 1e-3f * ppu &&
