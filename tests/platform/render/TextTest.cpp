@@ -209,6 +209,14 @@ TEST(Text, BadFontsAndSettingsGiveALogLineAndNoText) {
     EXPECT_TRUE(TextLayout::layout("text", c.settings).glyphs().empty());
     EXPECT_TRUE(log.containsError("is not laid out"));
   }
+  // Glyphs too large to cache are left out with a line, the rest of the text still lays out.
+  log.clear();
+  TextSettings overflow = settings(f.font, {0, 0, 300, 100});
+  overflow.horizontalOverflow = HorizontalWrapMode::Overflow;
+  overflow.verticalOverflow = VerticalWrapMode::Overflow;
+  TextLayout huge = TextLayout::layout("a<size=5000>b</size>c", overflow);
+  EXPECT_EQ(huge.glyphs().size(), 2u);
+  EXPECT_TRUE(log.containsError("are not drawn"));
   // Invalid UTF-8 still lays out (as replacement characters).
   TextLayout bad = TextLayout::layout("ok\xff\xfe", settings(f.font, {0, 0, 300, 100}));
   EXPECT_GE(bad.glyphs().size(), 2u);
