@@ -7,6 +7,7 @@
 #include "platform/engine/Component.h"
 #include "platform/engine/Debug.h"
 #include "platform/engine/Input.h"
+#include "platform/engine/Layers.h"
 #include "platform/engine/Lifecycle.h"
 #include "platform/engine/MainThread.h"
 #include "platform/engine/Object.h"
@@ -30,6 +31,7 @@ struct LoopState {
   bool hasPreviousFrame = false;
   Clock::time_point previousFrame;
   bool quitSent = false;
+  std::function<void()> renderStep;
 };
 
 LoopState& loop() {
@@ -64,6 +66,8 @@ struct PhaseScope {
 
 FramePhase Player::phase() { return loop().phase; }
 
+void Player::setRenderStep(std::function<void()> step) { loop().renderStep = std::move(step); }
+
 void Player::step() {
   MainThread::markCurrent();
   double fixed = Time::fixedStep();
@@ -80,6 +84,7 @@ void Player::step() {
   TaskRunner::resumeTasks(FramePhase::Update);
   Lifecycle::runLateUpdates();
   Lifecycle::runGUI();
+  if (loop().renderStep) loop().renderStep();
 
   loop().phase = FramePhase::EndOfFrame;
   TaskRunner::resumeTasks(FramePhase::EndOfFrame);
@@ -126,7 +131,10 @@ void Player::sendApplicationQuit() {
 }
 
 void Player::reset() {
+  // The render step is a registration, like component types: it outlives resets.
+  auto renderStep = std::move(loop().renderStep);
   loop() = LoopState{};
+  loop().renderStep = std::move(renderStep);
   SceneManager::reset();
   Object::clearPendingDestroys();
   Lifecycle::reset();
@@ -136,6 +144,7 @@ void Player::reset() {
   Time::reset();
   Application::reset();
   Screen::reset();
+  Layers::reset();
   QualitySettings::reset();
   Debug::setFilter(LogType::Log);
 }
