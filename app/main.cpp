@@ -3,6 +3,7 @@
 
 #include "commands.h"
 #include "lua_app.h"
+#include "platform/ui/UiComponents.h"
 
 int main(int argc, char** argv) {
   CLI::App app{"gameshell: the native shell of a Lua mobile game"};
@@ -12,6 +13,7 @@ int main(int argc, char** argv) {
   gameshell::addServeCommand(app);
   gameshell::addDemoCommand(app);
   gameshell::registerAppClasses();
+  ui::registerUiComponents();
   CLI11_PARSE(app, argc, argv);
   return gameshell::exitStatus();
 }
