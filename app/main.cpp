@@ -11,6 +11,7 @@ int main(int argc, char** argv) {
   gameshell::addPackCommand(app);
   gameshell::addServeCommand(app);
   gameshell::addDemoCommand(app);
+  gameshell::addGameServerCommand(app);
   gameshell::registerAppClasses();
   CLI11_PARSE(app, argc, argv);
   return gameshell::exitStatus();
