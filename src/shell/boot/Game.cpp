@@ -17,6 +17,7 @@
 #include "shell/core/MyAppInfo.h"
 #include "shell/kit/PhoneKit.h"
 #include "shell/lua/LuaFileLoader.h"
+#include "shell/net/Network.h"
 #include "shell/update/HttpDownloadHelper.h"
 #include "shell/update/XUpdater.h"
 
@@ -104,6 +105,7 @@ void Game::failBoot(std::string reason) {
 
 void Game::initLua() {
   registerLuaClasses();
+  Network::eventSink = &Game::OnNetworkMsg;
   currentLuaEnv = luavm::Env::create();
   if (!currentLuaEnv) return failBoot("the Lua environment could not be created");
   luavm::Env& env = *currentLuaEnv;
@@ -155,6 +157,7 @@ void clearStep(const char* name, Step&& step) {
 
 void Game::Cleanup() {
   clearStep("luaNetworkMsg", [] { luaNetworkMsg.reset(); });
+  clearStep("Network.CConnectionMgr_closeConnection", [] { Network::CConnectionMgr_closeConnection(); });
   clearStep("onAndroidBackKey", [] { PhoneKit::androidBackKey = nullptr; });
   clearStep("HttpDownloadHelper.StopDownload", [] { HttpDownloadHelper::StopDownload(); });
   clearStep("CoroutineHelper.Destroy", [] { CoroutineHelper::Destroy(); });

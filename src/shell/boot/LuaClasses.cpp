@@ -5,6 +5,7 @@
 #include "shell/boot/lua_boot.h"
 #include "shell/core/lua_core.h"
 #include "shell/kit/lua_kit.h"
+#include "shell/net/lua_net.h"
 #include "shell/update/lua_update.h"
 
 namespace shell {
@@ -15,6 +16,7 @@ void registerLuaClasses() {
   registerKitClasses();
   registerAssetClasses();
   registerUpdateClasses();
+  registerNetClasses();
   registerBootClasses();
 }
 

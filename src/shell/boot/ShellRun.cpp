@@ -12,6 +12,7 @@
 #include "shell/boot/Game.h"
 #include "shell/core/Defines.h"
 #include "shell/core/MyAppInfo.h"
+#include "shell/net/NetworkLibrary.h"
 
 namespace shell {
 namespace {
@@ -47,6 +48,11 @@ int runShell(const RunOptions& options) {
   if (options.gatewayRoot) {
     MyAppInfo::gatewayRoot = *options.gatewayRoot;
     if (MyAppInfo::gatewayRoot.empty() || MyAppInfo::gatewayRoot.back() != '/') MyAppInfo::gatewayRoot += '/';
+  }
+  if (!options.networkLibraryPath.empty()) {
+    auto folders = options.networkLibraryPath;
+    for (auto& folder : NetworkLibrary::searchPath()) folders.push_back(folder);
+    NetworkLibrary::setSearchPath(std::move(folders));
   }
   engine::Debug::setFilter(options.logLevel);
   if (options.fixedStep > 0) engine::Time::setFixedStep(options.fixedStep);

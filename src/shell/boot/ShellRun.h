@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "platform/engine/Debug.h"
 #include "platform/engine/RuntimePlatform.h"
@@ -20,6 +21,8 @@ struct RunOptions {
   double maxSeconds = 0;
   double fixedStep = 0;  // 0: real time with frame pacing
   engine::LogType logLevel = engine::LogType::Log;
+  // Folders searched first for the native network library (before the default search path).
+  std::vector<std::string> networkLibraryPath;
 };
 
 // Boots the "Loader" scene and runs frames until the content quits or a limit is reached. Returns the
