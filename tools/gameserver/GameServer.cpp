@@ -309,7 +309,10 @@ struct GameServer::Loop {
         out.writeInt32(Ok);
         break;
       }
-      case Command::Misbehave: return misbehave(s, std::string(in.readString()), in.readString());
+      case Command::Misbehave: {
+        std::string mode(in.readString());
+        return misbehave(s, mode, in.readString());
+      }
       default:
         out.writeInt32(Unknown);
         out.writeString("unknown command " + std::to_string(command));
