@@ -122,6 +122,12 @@ TEST_F(GameshellDemo, UpdatesRestartsIntoTheNewContentAndRunsIt) {
                                          "mods: DownloadRes",
                                          "mods: Finish",
                                          "game: bonus Gift (Ribbon, Box) wrapped in gift",
+                                         // the game server that the demo started, named by the gateway
+                                         "net: connecting to the game server at 127.0.0.1:",
+                                         "net: logged in: welcome player1",
+                                         "net: joined the chat room lobby (1 member(s))",
+                                         "net: [lobby] player1: hello from content version 2",
+                                         "net: disconnected",
                                          "game: waited 0.5 s",
                                          "game: done",
                                          "demo: content version 2 is installed",
@@ -152,6 +158,7 @@ TEST_F(GameshellDemo, SecondRunOnTheSameDataFindsTheContentUpToDate) {
                                            "game: launch 2 of this content; last played version: 2",
                                            "mods: mods_bonus already downloaded",
                                            "game: bonus Gift (Ribbon, Box) wrapped in gift",
+                                           "net: [lobby] player2: hello from content version 2",
                                            "game: done",
                                        }));
   for (const char* absent : {"update: FetchChecklist", "update: DownloadRes", "restarting", "mods: downloading"})

@@ -1,7 +1,8 @@
 -- The game of content version 2, which the content server offers: it keeps a launch count in the
 -- preferences, shows the new banner, a sprite and the arena out of bundles, and fetches the bonus
--- module the first time it runs.
+-- module the first time it runs, then chats on the game server that the gateway names.
 local Mods = require("game.mods")
+local Net = require("game.net")
 
 local Game = {}
 
@@ -62,6 +63,9 @@ function Game.start()
     print("game: sprite " .. (logo and logo.name or "missing"))
     enterArena()
     openBonus()
+    local gateway = CS.XUpdater.gateway
+    Net.chat(gateway and gateway.gameServerAddress, "player" .. CS.GamePrefs.GetInt("demo.launches", 0),
+      "hello from content version " .. version)
     local started = CS.Time.time
     Yield(CS.WaitForSeconds(0.5))
     print(string.format("game: waited %.1f s", CS.Time.time - started))
