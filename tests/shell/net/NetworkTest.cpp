@@ -174,10 +174,15 @@ TEST_F(NetworkBridge, EventsWithNoLuaEnvironmentAreDroppedNotKept) {
   Game::currentLuaEnv->releaseCallbacks();
   Game::currentLuaEnv->dispose();
   Game::currentLuaEnv.reset();
+  static int delivered = 0;
+  Network::eventSink = [](const std::string& msg, int32_t code, bool isReconnect) {
+    ++delivered;
+    Game::OnNetworkMsg(msg, code, isReconnect);
+  };
   Network::CConnectionMgr_reconnectToServer(0, 1000);  // its events come while no Lua exists
   const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(10);
-  while (server.accepted() < 2 && std::chrono::steady_clock::now() < end) Network::CConnectionMgr_updateNetMsg(0.01);
-  for (int i = 0; i < 20; ++i) Network::CConnectionMgr_updateNetMsg(0.01);
+  while (delivered == 0 && std::chrono::steady_clock::now() < end) Network::CConnectionMgr_updateNetMsg(0.01);
+  ASSERT_EQ(delivered, 1);
 
   Game::luaNetworkMsg.reset();
   Game::currentLuaEnv = luavm::Env::create();
