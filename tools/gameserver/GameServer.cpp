@@ -106,6 +106,7 @@ struct GameServer::Loop {
   SSL_CTX* tls = nullptr;
   std::map<int, Session> sessions;  // by socket
   int nextId = 1;
+  Clock::time_point nextTick = Clock::now();
   std::atomic<int>* connections = nullptr;
   std::atomic<int>* accepted = nullptr;
 
@@ -120,14 +121,20 @@ struct GameServer::Loop {
   void run() {
     std::vector<epoll_event> ready(256);
     for (;;) {
-      const int count = ::epoll_wait(epoll, ready.data(), static_cast<int>(ready.size()), timeoutMs());
+      const auto untilTick = std::chrono::ceil<std::chrono::milliseconds>(nextTick - Clock::now()).count();
+      const int count = ::epoll_wait(epoll, ready.data(), static_cast<int>(ready.size()),
+                                     static_cast<int>(std::clamp<long long>(untilTick, 0, 1000)));
       for (int i = 0; i < count; ++i) {
         const int fd = ready[i].data.fd;
         if (fd == wake) return;
         if (std::find(listeners.begin(), listeners.end(), fd) != listeners.end()) acceptAll(fd);
         else if (auto it = sessions.find(fd); it != sessions.end()) serve(it->second, ready[i].events);
       }
-      tick();
+      if (const auto now = Clock::now(); now >= nextTick) {
+        // Pushes and trickled output are due every millisecond at most; heartbeats are checked every second.
+        const bool busy = tick(now);
+        nextTick = now + (busy ? std::chrono::milliseconds(1) : std::chrono::milliseconds(1000));
+      }
       sweep();
     }
   }
@@ -136,19 +143,8 @@ struct GameServer::Loop {
     std::erase_if(sessions, [](const auto& entry) { return entry.second.closing; });
   }
 
-  // Trickling output and pushes need the loop to wake on its own.
-  int timeoutMs() const {
-    int wait = 1000;
-    const auto now = Clock::now();
-    for (const auto& [fd, s] : sessions) {
-      if (s.behaviour == Behaviour::Trickle && s.outputFrom < s.output.size()) return 1;
-      if (s.pushesLeft > 0) {
-        auto due = std::chrono::duration_cast<std::chrono::milliseconds>(s.nextPush - now).count();
-        wait = std::min<int>(wait, static_cast<int>(std::max<long long>(due, 0)));
-      }
-    }
-    return wait;
-  }
+  // Something for tick() to do soon.
+  void tickSoon() { nextTick = Clock::now(); }
 
   void acceptAll(int listener) {
     for (;;) {
@@ -227,6 +223,7 @@ struct GameServer::Loop {
   void queue(Session& s, std::span<const uint8_t> frame) {
     if (s.behaviour == Behaviour::Silent) return;
     s.output.insert(s.output.end(), frame.begin(), frame.end());
+    if (s.behaviour == Behaviour::Trickle) tickSoon();
   }
 
   bool handle(Session& s, std::span<const uint8_t> body) {
@@ -251,6 +248,10 @@ struct GameServer::Loop {
   bool request(Session& s, std::span<const uint8_t> values) {
     netwire::MessageReader in(values);
     const int32_t command = in.readInt32();
+    if (static_cast<Command>(command) == Command::Echo) {
+      echo(s, values);
+      return true;
+    }
     netwire::MessageWriter out;
     out.writeInt32(command);
     switch (static_cast<Command>(command)) {
@@ -267,9 +268,6 @@ struct GameServer::Loop {
         }
         break;
       }
-      case Command::Echo:
-        queue(s, echoFrame(values));
-        return true;
       case Command::JoinChat: {
         std::string room(in.readString());
         if (s.user.empty() || room.empty()) {
@@ -306,6 +304,7 @@ struct GameServer::Loop {
         s.pushesLeft = std::clamp(in.readInt32(), 0, 100000);
         s.pushInterval = std::chrono::milliseconds(std::clamp(in.readInt32(), 0, 60000));
         s.nextPush = Clock::now() + s.pushInterval;
+        tickSoon();
         out.writeInt32(Ok);
         break;
       }
@@ -321,19 +320,20 @@ struct GameServer::Loop {
     return true;
   }
 
-  static std::vector<uint8_t> echoFrame(std::span<const uint8_t> values) {
-    std::vector<uint8_t> frame;
-    netwire::putU32(frame, static_cast<uint32_t>(values.size() + 1));
-    frame.push_back(static_cast<uint8_t>(netwire::FrameKind::Message));
-    frame.insert(frame.end(), values.begin(), values.end());
-    return frame;
+  // The same message back, framed straight into the output.
+  void echo(Session& s, std::span<const uint8_t> values) {
+    if (s.behaviour == Behaviour::Silent) return;
+    netwire::putU32(s.output, static_cast<uint32_t>(values.size() + 1));
+    s.output.push_back(static_cast<uint8_t>(netwire::FrameKind::Message));
+    s.output.insert(s.output.end(), values.begin(), values.end());
+    if (s.behaviour == Behaviour::Trickle) tickSoon();
   }
 
   // "silent", "trickle", "drop", or "raw" with the bytes to write as they are.
   bool misbehave(Session& s, const std::string& mode, std::string_view bytes) {
     if (mode == "drop") return false;
     if (mode == "silent") s.behaviour = Behaviour::Silent;
-    else if (mode == "trickle") s.behaviour = Behaviour::Trickle;
+    else if (mode == "trickle") s.behaviour = Behaviour::Trickle, tickSoon();
     else if (mode == "raw") s.output.insert(s.output.end(), bytes.begin(), bytes.end());
     return true;
   }
@@ -358,8 +358,9 @@ struct GameServer::Loop {
     watch(s, EPOLLIN | EPOLLRDHUP | (pending || s.stream->wantsWrite() ? EPOLLOUT : 0u));
   }
 
-  void tick() {
-    const auto now = Clock::now();
+  // Whether a session has pushes or trickling output left.
+  bool tick(Clock::time_point now) {
+    bool busy = false;
     const auto silence = std::chrono::milliseconds(options.heartbeatMs) * 3;
     for (auto& [fd, s] : sessions) {
       if (s.closing) continue;
@@ -376,7 +377,9 @@ struct GameServer::Loop {
         s.nextPush += s.pushInterval;
       }
       if (s.outputFrom < s.output.size()) flush(s);
+      busy = busy || s.pushesLeft > 0 || (s.behaviour == Behaviour::Trickle && s.outputFrom < s.output.size());
     }
+    return busy;
   }
 };
 
