@@ -35,12 +35,11 @@ std::string bareHost(std::string host) {
 
 }  // namespace
 
+// Never destroyed: at exit OpenSSL may already have cleaned up, and the system closes the socket anyway.
 ConnectionMgr& ConnectionMgr::instance() {
-  static ConnectionMgr mgr;
-  return mgr;
+  static ConnectionMgr* mgr = new ConnectionMgr;
+  return *mgr;
 }
-
-ConnectionMgr::~ConnectionMgr() { drop(); }
 
 std::string ConnectionMgr::target() const {
   return (host_.find(':') != std::string::npos ? "[" + host_ + "]" : host_) + ":" + std::to_string(port_);
@@ -280,6 +279,11 @@ void ConnectionMgr::heartbeat(double dt) {
 bool ConnectionMgr::send(std::span<const uint8_t> frame) {
   if (state_ == State::Idle) {
     report(NETWORKDLL_SEND_REJECTED, "a message was not sent: no connection");
+    return false;
+  }
+  if (frame.size() - netwire::kHeaderSize > netwire::kMaxBodySize) {
+    report(NETWORKDLL_SEND_REJECTED, "a message of " + std::to_string(frame.size()) +
+                                         " bytes was not sent: it is larger than a frame may be");
     return false;
   }
   if (sending_.size() - sendingFrom_ + frame.size() > kMaxSendBytes) {

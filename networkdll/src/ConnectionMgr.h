@@ -32,7 +32,6 @@ class ConnectionMgr {
   static constexpr int kHeartbeatsMissed = 3;
 
   static ConnectionMgr& instance();
-  ~ConnectionMgr();
 
   void setCallback(NetworkCallback callback) { callback_ = callback; }
   bool connect(const char* address, int32_t port, bool encrypt, int32_t type, int32_t timeoutMs);

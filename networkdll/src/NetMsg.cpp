@@ -5,8 +5,8 @@
 namespace networkdll {
 
 NetMsg& NetMsg::instance() {
-  static NetMsg msg(ConnectionMgr::instance());
-  return msg;
+  static NetMsg* msg = new NetMsg(ConnectionMgr::instance());
+  return *msg;
 }
 
 void NetMsg::misuse(const char* function, const std::string& what) {

@@ -37,7 +37,7 @@ GameServer::Options heartbeat(uint32_t ms) {
   return options;
 }
 
-class Connection : public ::testing::Test {
+class NetworkdllConnection : public ::testing::Test {
  protected:
   void serve(GameServer::Options options = {}) {
     std::string error;
@@ -73,7 +73,7 @@ class Connection : public ::testing::Test {
   void* msg = NetMsg_getInstance();
 };
 
-TEST_F(Connection, EveryValueTypeAndNestedStructuresComeBackAsSent) {
+TEST_F(NetworkdllConnection, EveryValueTypeAndNestedStructuresComeBackAsSent) {
   serve();
   connected();
   const std::string withNul("a\0b\0", 4), big(1024 * 1024, 'x');
@@ -123,7 +123,7 @@ TEST_F(Connection, EveryValueTypeAndNestedStructuresComeBackAsSent) {
   for (const auto& e : NetworkClient::events()) EXPECT_TRUE(e.insideUpdate) << e.msg;
 }
 
-TEST_F(Connection, EndStructSkipsFieldsTheReaderDoesNotKnow) {
+TEST_F(NetworkdllConnection, EndStructSkipsFieldsTheReaderDoesNotKnow) {
   serve();
   connected();
   request(Command::Echo, [&] {
@@ -143,7 +143,7 @@ TEST_F(Connection, EndStructSkipsFieldsTheReaderDoesNotKnow) {
   EXPECT_EQ(NetMsg_readInt(msg), 42);
 }
 
-TEST_F(Connection, AReadOfTheWrongTypeGivesZeroReadsNothingAndSaysSo) {
+TEST_F(NetworkdllConnection, AReadOfTheWrongTypeGivesZeroReadsNothingAndSaysSo) {
   serve();
   connected();
   request(Command::Echo, [&] { NetMsg_writeString(msg, "text", 4); });
@@ -158,7 +158,7 @@ TEST_F(Connection, AReadOfTheWrongTypeGivesZeroReadsNothingAndSaysSo) {
   EXPECT_EQ(misuse->msg, "NetMsg_readInt: read a int where the message holds a string");
 }
 
-TEST_F(Connection, OtherPointersThanTheMessageObjectAreIgnored) {
+TEST_F(NetworkdllConnection, OtherPointersThanTheMessageObjectAreIgnored) {
   int notTheMessage = 0;
   NetMsg_writeInt(&notTheMessage, 1);
   NetMsg_createNewMessage(nullptr);
@@ -169,7 +169,20 @@ TEST_F(Connection, OtherPointersThanTheMessageObjectAreIgnored) {
   EXPECT_EQ(notTheMessage, 0);
 }
 
-TEST_F(Connection, ClosingWithNoConnectionIsHarmlessAndSendingThenIsRefused) {
+TEST_F(NetworkdllConnection, AMessageLargerThanAFrameMayBeIsRefusedAndTheConnectionGoesOn) {
+  serve();
+  connected();
+  const std::string huge(netwire::kMaxBodySize, 'h');
+  request(Command::Echo, [&] { NetMsg_writeString(msg, huge.data(), static_cast<int32_t>(huge.size())); });
+  client.update();
+  ASSERT_TRUE(client.find(NETWORKDLL_SEND_REJECTED)) << client.describe();
+  request(Command::Echo, [&] { NetMsg_writeInt(msg, 3); });
+  ASSERT_TRUE(next()) << client.describe();
+  NetMsg_readInt(msg);
+  EXPECT_EQ(NetMsg_readInt(msg), 3);
+}
+
+TEST_F(NetworkdllConnection, ClosingWithNoConnectionIsHarmlessAndSendingThenIsRefused) {
   CConnectionMgr_closeConnection();
   CConnectionMgr_closeConnection();
   client.update();
@@ -187,7 +200,7 @@ struct Target {
   int type;
 };
 
-TEST_F(Connection, ConnectsOverIPv4AndIPv6ByAddressOrName) {
+TEST_F(NetworkdllConnection, ConnectsOverIPv4AndIPv6ByAddressOrName) {
   serve();
   for (Target target : {Target{"127.0.0.1", NETWORKDLL_ANY_FAMILY}, Target{"::1", NETWORKDLL_IPV6},
                         Target{"[::1]", NETWORKDLL_ANY_FAMILY}, Target{"localhost", NETWORKDLL_IPV4}}) {
@@ -201,7 +214,7 @@ TEST_F(Connection, ConnectsOverIPv4AndIPv6ByAddressOrName) {
   }
 }
 
-TEST_F(Connection, AConnectThatCannotStartReturnsFalseAndSaysWhy) {
+TEST_F(NetworkdllConnection, AConnectThatCannotStartReturnsFalseAndSaysWhy) {
   struct Case {
     const char* host;
     int port, type;
@@ -218,7 +231,7 @@ TEST_F(Connection, AConnectThatCannotStartReturnsFalseAndSaysWhy) {
   }
 }
 
-TEST_F(Connection, ARefusedConnectionFails) {
+TEST_F(NetworkdllConnection, ARefusedConnectionFails) {
   serve();
   const int port = server.port();
   server.stop();
@@ -227,7 +240,7 @@ TEST_F(Connection, ARefusedConnectionFails) {
   EXPECT_EQ(client.find(NETWORKDLL_CONNECTED), nullptr);
 }
 
-TEST_F(Connection, AServerThatAcceptsAndNeverAnswersTimesOut) {
+TEST_F(NetworkdllConnection, AServerThatAcceptsAndNeverAnswersTimesOut) {
   serve(behaving(Behaviour::Silent));
   ASSERT_TRUE(client.connect("127.0.0.1", server.port(), false, NETWORKDLL_ANY_FAMILY, 200));
   ASSERT_TRUE(client.waitFor(NETWORKDLL_CONNECT_TIMEOUT)) << client.describe();
@@ -235,7 +248,7 @@ TEST_F(Connection, AServerThatAcceptsAndNeverAnswersTimesOut) {
   EXPECT_EQ(client.find(NETWORKDLL_CONNECTED), nullptr);
 }
 
-TEST_F(Connection, ReconnectsAfterTheServerDropsTheConnection) {
+TEST_F(NetworkdllConnection, ReconnectsAfterTheServerDropsTheConnection) {
   serve();
   connected();
   EXPECT_FALSE(NetworkClient::events()[0].isReconnect);
@@ -252,7 +265,7 @@ TEST_F(Connection, ReconnectsAfterTheServerDropsTheConnection) {
   EXPECT_EQ(server.accepted(), 2);
 }
 
-TEST_F(Connection, MessagesArrivingOneByteAtATimeAreWhole) {
+TEST_F(NetworkdllConnection, MessagesArrivingOneByteAtATimeAreWhole) {
   serve();
   connected();
   misbehave("trickle");
@@ -266,7 +279,7 @@ TEST_F(Connection, MessagesArrivingOneByteAtATimeAreWhole) {
   EXPECT_EQ(NetMsg_readInt(msg), 77);
 }
 
-TEST_F(Connection, ChatLinesReachEveryMemberAndPushesArrive) {
+TEST_F(NetworkdllConnection, ChatLinesReachEveryMemberAndPushesArrive) {
   serve();
   connected();
   auto expectOk = [&](Command command) {
@@ -298,7 +311,7 @@ TEST_F(Connection, ChatLinesReachEveryMemberAndPushesArrive) {
   }
 }
 
-TEST_F(Connection, SilenceLongerThanThreeHeartbeatsEndsTheConnection) {
+TEST_F(NetworkdllConnection, SilenceLongerThanThreeHeartbeatsEndsTheConnection) {
   serve(heartbeat(100));
   connected();
   misbehave("silent");
@@ -309,7 +322,7 @@ TEST_F(Connection, SilenceLongerThanThreeHeartbeatsEndsTheConnection) {
   EXPECT_LE(updates, 10);
 }
 
-TEST_F(Connection, PingsKeepAnAnsweringServerConnected) {
+TEST_F(NetworkdllConnection, PingsKeepAnAnsweringServerConnected) {
   serve(heartbeat(100));
   connected();
   for (int i = 0; i < 40; ++i) {
@@ -321,7 +334,7 @@ TEST_F(Connection, PingsKeepAnAnsweringServerConnected) {
 }
 
 // Frames no server of this protocol sends: the library reports them and closes, holding nothing.
-TEST_F(Connection, HostileFramesEndTheConnectionWithAnError) {
+TEST_F(NetworkdllConnection, HostileFramesEndTheConnectionWithAnError) {
   using B = std::string;
   struct Case {
     const char* name;
@@ -354,7 +367,7 @@ TEST_F(Connection, HostileFramesEndTheConnectionWithAnError) {
   }
 }
 
-TEST_F(Connection, AFrameCutShortByTheServerIsADisconnection) {
+TEST_F(NetworkdllConnection, AFrameCutShortByTheServerIsADisconnection) {
   serve();
   connected();
   misbehave("raw", std::string("\0\0\0\x64\x02", 5));
@@ -363,7 +376,7 @@ TEST_F(Connection, AFrameCutShortByTheServerIsADisconnection) {
   EXPECT_FALSE(CConnectionMgr_hasPendingMsg());
 }
 
-class Tls : public Connection {
+class NetworkdllTls : public NetworkdllConnection {
  protected:
   testsupport::TempDir dir;
   testsupport::SelfSignedCertificate certificate{dir.path()};
@@ -375,7 +388,7 @@ class Tls : public Connection {
   }
 };
 
-TEST_F(Tls, ThePinnedKeyIsTrustedAndMessagesFlow) {
+TEST_F(NetworkdllTls, ThePinnedKeyIsTrustedAndMessagesFlow) {
   serveTls();
   CConnectionMgr_initCrypto(("sha256//" + testsupport::SelfSignedCertificate::otherPin() + ";sha256//" + certificate.pin).c_str());
   connected("127.0.0.1", true);
@@ -387,7 +400,7 @@ TEST_F(Tls, ThePinnedKeyIsTrustedAndMessagesFlow) {
   EXPECT_EQ(readString(msg), big);
 }
 
-TEST_F(Tls, AnotherKeyOrAnUnknownIssuerIsRefused) {
+TEST_F(NetworkdllTls, AnotherKeyOrAnUnknownIssuerIsRefused) {
   serveTls();
   struct Case {
     std::string seed;
@@ -406,13 +419,13 @@ TEST_F(Tls, AnotherKeyOrAnUnknownIssuerIsRefused) {
   }
 }
 
-TEST_F(Tls, TheCertificateAuthorityFileWithTheRightNameIsTrusted) {
+TEST_F(NetworkdllTls, TheCertificateAuthorityFileWithTheRightNameIsTrusted) {
   serveTls();
   CConnectionMgr_initCrypto(("cafile:" + certificate.certificateFile).c_str());
   connected("localhost", true, NETWORKDLL_IPV4);
 }
 
-TEST_F(Tls, ASeedThatDoesNotParseStopsEncryptedConnects) {
+TEST_F(NetworkdllTls, ASeedThatDoesNotParseStopsEncryptedConnects) {
   serveTls();
   CConnectionMgr_initCrypto("sha256//tooshort");
   EXPECT_FALSE(client.connect("127.0.0.1", server.port(), true));
@@ -421,7 +434,7 @@ TEST_F(Tls, ASeedThatDoesNotParseStopsEncryptedConnects) {
   EXPECT_NE(client.find(NETWORKDLL_CONNECT_FAILED)->msg.find("not a base64 SHA-256"), std::string::npos);
 }
 
-TEST_F(Tls, APlainClientOnATlsServerFailsWithoutHanging) {
+TEST_F(NetworkdllTls, APlainClientOnATlsServerFailsWithoutHanging) {
   serveTls();
   ASSERT_TRUE(client.connect("127.0.0.1", server.port(), false, NETWORKDLL_ANY_FAMILY, 1000));
   ASSERT_TRUE(client.pumpUntil([&] { return !NetworkClient::events().empty(); })) << client.describe();
