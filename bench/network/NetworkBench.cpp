@@ -169,6 +169,7 @@ double libraryRate(int port, const std::string& text, bool tls, double seconds) 
       NetMsg_writeInt(msg, static_cast<int32_t>(gameserver::Command::Echo));
       NetMsg_writeString(msg, text.data(), static_cast<int32_t>(text.size()));
       NetMsg_sendMsg(msg);
+      // A game's frame loop gives the processor up between updates; so does this loop, between polls.
       while (!CConnectionMgr_hasPendingMsg()) {
         CConnectionMgr_updateNetMsg(0);
         std::this_thread::yield();
