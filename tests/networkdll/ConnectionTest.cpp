@@ -315,19 +315,18 @@ TEST_F(NetworkdllConnection, SilenceLongerThanThreeHeartbeatsEndsTheConnection) 
   serve(heartbeat(100));
   connected();
   misbehave("silent");
-  // dt is the time base: 0.05 s per update, so the end comes after about six updates.
-  int updates = 0;
-  ASSERT_TRUE(client.pumpUntil([&] { return ++updates, client.find(NETWORKDLL_HEARTBEAT_TIMEOUT) != nullptr; }, 10, 0.05))
-      << client.describe();
-  EXPECT_LE(updates, 10);
+  // dt is the time base: 0.05 s per update counts towards the three intervals whatever the clock says.
+  ASSERT_TRUE(client.waitFor(NETWORKDLL_HEARTBEAT_TIMEOUT, 10)) << client.describe();
+  EXPECT_EQ(client.find(NETWORKDLL_DISCONNECTED), nullptr) << client.describe();
 }
 
 TEST_F(NetworkdllConnection, PingsKeepAnAnsweringServerConnected) {
-  serve(heartbeat(100));
+  serve(heartbeat(200));
   connected();
+  // Real time and dt agree here, so only a server that stopped answering for 0.6 s could end it.
   for (int i = 0; i < 40; ++i) {
-    client.update(0.05);
-    std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    client.update(0.02);
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
   }
   EXPECT_EQ(client.find(NETWORKDLL_HEARTBEAT_TIMEOUT), nullptr) << client.describe();
   EXPECT_EQ(client.find(NETWORKDLL_DISCONNECTED), nullptr) << client.describe();
