@@ -169,6 +169,29 @@ TEST_F(NetworkdllConnection, OtherPointersThanTheMessageObjectAreIgnored) {
   EXPECT_EQ(notTheMessage, 0);
 }
 
+// Past the receive bound the library stops reading and the server waits in TCP: nothing is lost.
+TEST_F(NetworkdllConnection, MessagesTheGameDoesNotLoadHoldTheReadingBackWithoutLoss) {
+  serve();
+  connected();
+  const int count = 40;
+  const std::string megabyte(1024 * 1024, 'm');
+  for (int i = 0; i < count; ++i)
+    request(Command::Echo, [&] {
+      NetMsg_writeInt(msg, i);
+      NetMsg_writeString(msg, megabyte.data(), static_cast<int32_t>(megabyte.size()));
+    });
+  for (int i = 0; i < 2000; ++i) client.update();  // more than 32 MB would be read if nothing held it back
+  for (int i = 0; i < count; ++i) {
+    ASSERT_TRUE(next()) << i << "\n" << client.describe();
+    NetMsg_readInt(msg);
+    EXPECT_EQ(NetMsg_readInt(msg), i);
+    int32_t size = 0;
+    NetMsg_readString(msg, &size);
+    EXPECT_EQ(size, static_cast<int32_t>(megabyte.size()));
+  }
+  EXPECT_EQ(client.find(NETWORKDLL_SEND_REJECTED), nullptr) << client.describe();
+}
+
 TEST_F(NetworkdllConnection, AMessageLargerThanAFrameMayBeIsRefusedAndTheConnectionGoesOn) {
   serve();
   connected();
@@ -316,7 +339,8 @@ TEST_F(NetworkdllConnection, SilenceLongerThanThreeHeartbeatsEndsTheConnection) 
   connected();
   misbehave("silent");
   // dt is the time base: 0.05 s per update counts towards the three intervals whatever the clock says.
-  ASSERT_TRUE(client.waitFor(NETWORKDLL_HEARTBEAT_TIMEOUT, 10)) << client.describe();
+  ASSERT_TRUE(client.pumpUntil([&] { return client.find(NETWORKDLL_HEARTBEAT_TIMEOUT) != nullptr; }, 10, 0.05))
+      << client.describe();
   EXPECT_EQ(client.find(NETWORKDLL_DISCONNECTED), nullptr) << client.describe();
 }
 

@@ -32,7 +32,7 @@ class NetworkClient {
   }
   static void* msg() { return NetMsg_getInstance(); }
 
-  void update(double dt = 0.01) {
+  void update(double dt = 0) {
     updating() = true;
     CConnectionMgr_updateNetMsg(dt);
     updating() = false;

@@ -67,7 +67,7 @@ class NetworkBridge : public ::testing::Test {
   bool updateUntil(const std::string& condition, double seconds = 10) {
     const auto end = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
     for (;;) {
-      lua("Network.CConnectionMgr_updateNetMsg(0.016) done = " + condition);
+      lua("Network.CConnectionMgr_updateNetMsg(0) done = " + condition);
       if (global<bool>("done")) return true;
       if (std::chrono::steady_clock::now() > end) return false;
       std::this_thread::sleep_for(std::chrono::microseconds(200));
@@ -181,7 +181,7 @@ TEST_F(NetworkBridge, EventsWithNoLuaEnvironmentAreDroppedNotKept) {
   };
   Network::CConnectionMgr_reconnectToServer(0, 1000);  // its events come while no Lua exists
   const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(10);
-  while (delivered == 0 && std::chrono::steady_clock::now() < end) Network::CConnectionMgr_updateNetMsg(0.01);
+  while (delivered == 0 && std::chrono::steady_clock::now() < end) Network::CConnectionMgr_updateNetMsg(0);
   ASSERT_EQ(delivered, 1);
 
   Game::luaNetworkMsg.reset();
