@@ -21,7 +21,9 @@
 #include <vector>
 
 #include "gameserver/GameServer.h"
+#include "networkdll/SelfSignedCertificate.h"
 #include "networkdll.h"
+#include "support/TempDir.h"
 #include "wire/Frame.h"
 #include "wire/Message.h"
 
@@ -259,6 +261,20 @@ int main(int argc, char** argv) {
   std::printf("  networkdll and game server:  %9.0f messages/s\n", library);
   std::printf("  blocking client, game server: %8.0f messages/s\n", raw);
   std::printf("  ratio: %.2f (library / plain echo)\n", plain > 0 ? library / plain : 0.0);
+  {
+    testsupport::TempDir dir;
+    testsupport::SelfSignedCertificate certificate(dir.path());
+    gameserver::GameServer tlsServer;
+    gameserver::GameServer::Options options;
+    options.tlsCertificate = certificate.certificateFile;
+    options.tlsKey = certificate.keyFile;
+    if (tlsServer.start(options, &error)) {
+      CConnectionMgr_initCrypto(("sha256//" + certificate.pin).c_str());
+      double tls = 0;
+      for (int turn = 0; turn < 5; ++turn) tls = std::max(tls, libraryRate(tlsServer.port(), text, true, seconds / 5));
+      std::printf("  networkdll over TLS 1.3:     %9.0f messages/s\n", tls);
+    }
+  }
   concurrentClients(server.port(), clients, 10, server);
   return library > 0 && plain > 0 ? 0 : 1;
 }
