@@ -141,6 +141,11 @@ void ConnectionMgr::startSession() {
     state_ = State::Handshaking;
     return handshake();
   }
+  greet();
+}
+
+// The hello goes before the messages the game sent while the connection was being made.
+void ConnectionMgr::greet() {
   auto hello = netwire::clientHello();
   sending_.insert(sending_.begin() + static_cast<std::ptrdiff_t>(sendingFrom_), hello.begin(), hello.end());
   state_ = State::Greeting;
@@ -151,17 +156,11 @@ void ConnectionMgr::handshake() {
   if (io.status == netwire::Io::WouldBlock) return;
   std::string why = io.error;
   if (io.status == netwire::Io::Closed) why = "the server closed the connection during the handshake";
-  if (io.status == netwire::Io::Done && trust_.accepts(stream_->ssl(), why)) {
-    auto hello = netwire::clientHello();
-    sending_.insert(sending_.begin() + static_cast<std::ptrdiff_t>(sendingFrom_), hello.begin(), hello.end());
-    state_ = State::Greeting;
-    return;
-  }
-  if (io.status == netwire::Io::Done || io.status == netwire::Io::Failed) {
-    const long verify = SSL_get_verify_result(stream_->ssl());
-    if (verify != X509_V_OK && why.find("certificate verify failed") != std::string::npos)
-      why = X509_verify_cert_error_string(verify);
-  }
+  if (io.status == netwire::Io::Done && trust_.accepts(stream_->ssl(), why)) return greet();
+  // OpenSSL's own text only says that verification failed; the verify result says why.
+  const long verify = SSL_get_verify_result(stream_->ssl());
+  if (verify != X509_V_OK && why.find("certificate verify failed") != std::string::npos)
+    why = X509_verify_cert_error_string(verify);
   fail(NETWORKDLL_TLS_FAILED, "TLS with " + target() + ": " + why);
 }
 

@@ -62,6 +62,7 @@ class ConnectionMgr {
   void tryNextAddress();
   void checkConnect();
   void startSession();
+  void greet();
   void handshake();
   void transfer();
   void readAvailable();
