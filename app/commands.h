@@ -9,6 +9,7 @@ void addRunCommand(CLI::App& app);
 void addPackCommand(CLI::App& app);
 void addServeCommand(CLI::App& app);
 void addDemoCommand(CLI::App& app);
+void addGameServerCommand(CLI::App& app);
 int exitStatus();
 void setExitStatus(int status);
 

@@ -9,7 +9,12 @@
 #include <optional>
 #include <string>
 
+#include <rapidjson/document.h>
+#include <rapidjson/prettywriter.h>
+#include <rapidjson/stringbuffer.h>
+
 #include "commands.h"
+#include "gameserver/GameServer.h"
 #include "pack/PackContent.h"
 #include "platform/engine/Files.h"
 #include "serve/ContentServer.h"
@@ -71,10 +76,30 @@ std::string sourceOf(const std::string& file, const fs::path& project, const fs:
   return (fs::exists(own, ec) ? own : game / kCommonLayer / relative).string();
 }
 
+// Tells the content where the game server is, as a studio's gateway does: "gameServerAddress".
+bool setGameServerAddress(const fs::path& project, const std::string& address) {
+  const fs::path file = project / "gateway.json";
+  rapidjson::Document gateway;
+  auto text = engine::files::read(file.string());
+  if (text) gateway.Parse(text->c_str(), text->size());
+  if (!text || gateway.HasParseError() || !gateway.IsObject()) {
+    std::fprintf(stderr, "demo: %s is not a JSON object\n", file.c_str());
+    return false;
+  }
+  gateway.RemoveMember("gameServerAddress");
+  gateway.AddMember("gameServerAddress", rapidjson::Value(address.c_str(), gateway.GetAllocator()), gateway.GetAllocator());
+  rapidjson::StringBuffer out;
+  rapidjson::PrettyWriter<rapidjson::StringBuffer> writer(out);
+  gateway.Accept(writer);
+  return engine::files::writeAtomic(file.string(), std::string(out.GetString(), out.GetSize()) + "\n");
+}
+
 // Packs one version into work/<version>; its content version, or none with every error on standard error.
-std::optional<int32_t> packVersion(const fs::path& game, const std::string& version, const fs::path& work) {
+std::optional<int32_t> packVersion(const fs::path& game, const std::string& version, const fs::path& work,
+                                   const std::optional<std::string>& gameServer = std::nullopt) {
   fs::path project = work / "src" / version;
   if (!composeProject(game, version, project)) return std::nullopt;
+  if (gameServer && !setGameServerAddress(project, *gameServer)) return std::nullopt;
   pack::PackResult result = pack::packContent(project.string(), (work / version).string());
   for (const auto& error : result.errors)
     std::fprintf(stderr, "%s: %s\n", sourceOf(error.file, project, game, version).c_str(), error.message.c_str());
@@ -94,12 +119,20 @@ std::optional<int32_t> installedVersion(const fs::path& dataDir) {
 
 int runDemoIn(const DemoOptions& options, const fs::path& work) {
   const fs::path game = options.gameDir;
+  // The game server first, so that the gateway of the offered version can name its port.
+  gameserver::GameServer gameServer;
+  std::string error;
+  if (!gameServer.start(gameserver::GameServer::Options(), &error)) {
+    std::fprintf(stderr, "demo: cannot start the game server: %s\n", error.c_str());
+    return 1;
+  }
+  const std::string gameServerAddress = "127.0.0.1:" + std::to_string(gameServer.port());
   auto shipped = packVersion(game, kShippedVersion, work);
-  auto offered = shipped ? packVersion(game, kServerVersion, work) : std::nullopt;
+  auto offered = shipped ? packVersion(game, kServerVersion, work, gameServerAddress) : std::nullopt;
   if (!offered) return 1;
+  std::printf("demo: game server at %s\n", gameServerAddress.c_str());
 
   serve::ContentServer server((work / kServerVersion / "server").string());
-  std::string error;
   if (!server.start(0, &error)) {
     std::fprintf(stderr, "demo: cannot serve the content: %s\n", error.c_str());
     return 1;

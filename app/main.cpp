@@ -12,6 +12,7 @@ int main(int argc, char** argv) {
   gameshell::addPackCommand(app);
   gameshell::addServeCommand(app);
   gameshell::addDemoCommand(app);
+  gameshell::addGameServerCommand(app);
   gameshell::registerAppClasses();
   ui::registerUiComponents();
   CLI11_PARSE(app, argc, argv);

@@ -45,6 +45,9 @@ void addRunCommand(CLI::App& app) {
   run->add_option("--seconds", options->maxSeconds, "Stop after S seconds")->check(CLI::NonNegativeNumber);
   run->add_option("--fixed-step", options->fixedStep, "Step with a fixed time step, without frame pacing")
       ->check(CLI::PositiveNumber);
+  run->add_option("--network-library-path", options->networkLibraryPath,
+                  "Folder to look in first for the network library (libnetworkdll.so); may repeat")
+      ->check(CLI::ExistingDirectory);
   run->add_option("--log-level", options->logLevel, "Log filter before the boot raises it")
       ->transform(CLI::CheckedTransformer(levels, CLI::ignore_case))
       ->default_str("info");

@@ -128,6 +128,12 @@ TEST_F(GameshellDemo, UpdatesRestartsIntoTheNewContentAndRunsIt) {
                                          "sdk: role Wren (level 12) reported on Brightwater, region eu-west",
                                          "sdk: rewarded ad shown, reward earned, closed",
                                          "sdk: purchase paid: order DEMO-ORDER-1 for cp-demo-1",
+                                         // the game server that the demo started, named by the gateway
+                                         "net: connecting to the game server at 127.0.0.1:",
+                                         "net: logged in: welcome player1",
+                                         "net: joined the chat room lobby (1 member(s))",
+                                         "net: [lobby] player1: hello from content version 2",
+                                         "net: disconnected",
                                          "game: waited 0.5 s",
                                          "game: done",
                                          "demo: content version 2 is installed",
@@ -193,6 +199,7 @@ TEST_F(GameshellDemo, SecondRunOnTheSameDataFindsTheContentUpToDate) {
                                            "game: launch 2 of this content; last played version: 2",
                                            "mods: mods_bonus already downloaded",
                                            "game: bonus Gift (Ribbon, Box) wrapped in gift",
+                                           "net: [lobby] player2: hello from content version 2",
                                            "game: done",
                                        }));
   for (const char* absent : {"update: FetchChecklist", "update: DownloadRes", "restarting", "mods: downloading"})

@@ -18,6 +18,7 @@
 #include "shell/kit/PhoneKit.h"
 #include "shell/lua/LuaFileLoader.h"
 #include "shell/sdk/GameSDK.h"
+#include "shell/net/Network.h"
 #include "shell/update/HttpDownloadHelper.h"
 #include "shell/update/XUpdater.h"
 
@@ -105,6 +106,7 @@ void Game::failBoot(std::string reason) {
 
 void Game::initLua() {
   registerLuaClasses();
+  Network::eventSink = &Game::OnNetworkMsg;
   currentLuaEnv = luavm::Env::create();
   if (!currentLuaEnv) return failBoot("the Lua environment could not be created");
   luavm::Env& env = *currentLuaEnv;
@@ -156,6 +158,7 @@ void clearStep(const char* name, Step&& step) {
 
 void Game::Cleanup() {
   clearStep("luaNetworkMsg", [] { luaNetworkMsg.reset(); });
+  clearStep("Network.CConnectionMgr_closeConnection", [] { Network::CConnectionMgr_closeConnection(); });
   clearStep("onAndroidBackKey", [] { PhoneKit::androidBackKey = nullptr; });
   clearStep("HttpDownloadHelper.StopDownload", [] { HttpDownloadHelper::StopDownload(); });
   clearStep("CoroutineHelper.Destroy", [] { CoroutineHelper::Destroy(); });

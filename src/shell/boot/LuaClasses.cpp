@@ -6,6 +6,7 @@
 #include "shell/core/lua_core.h"
 #include "shell/kit/lua_kit.h"
 #include "shell/sdk/lua_sdk.h"
+#include "shell/net/lua_net.h"
 #include "shell/update/lua_update.h"
 
 namespace shell {
@@ -17,6 +18,7 @@ void registerLuaClasses() {
   registerAssetClasses();
   registerUpdateClasses();
   registerSdkClasses();
+  registerNetClasses();
   registerBootClasses();
 }
 

@@ -14,6 +14,7 @@
 #include "shell/boot/Game.h"
 #include "shell/core/Defines.h"
 #include "shell/core/MyAppInfo.h"
+#include "shell/net/NetworkLibrary.h"
 
 namespace shell {
 namespace {
@@ -56,6 +57,11 @@ int runShell(const RunOptions& options) {
   if (options.sdkLog && !sdks::EventLog::instance().writeTo(*options.sdkLog, &logError)) {
     engine::Debug::LogError("[gameshell] cannot write the SDK log {0}: {1}", *options.sdkLog, logError);
     return 1;
+  }
+  if (!options.networkLibraryPath.empty()) {
+    auto folders = options.networkLibraryPath;
+    for (auto& folder : NetworkLibrary::searchPath()) folders.push_back(folder);
+    NetworkLibrary::setSearchPath(std::move(folders));
   }
   engine::Debug::setFilter(options.logLevel);
   if (options.fixedStep > 0) engine::Time::setFixedStep(options.fixedStep);

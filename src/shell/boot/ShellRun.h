@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "platform/engine/Debug.h"
 #include "platform/engine/RuntimePlatform.h"
@@ -22,6 +23,8 @@ struct RunOptions {
   engine::LogType logLevel = engine::LogType::Log;
   std::optional<std::string> sdkScenario;  // what the SDK stand-ins answer (docs/sdk-scenarios.md)
   std::optional<std::string> sdkLog;       // where every SDK call is written as JSON lines
+  // Folders searched first for the native network library (before the default search path).
+  std::vector<std::string> networkLibraryPath;
 };
 
 // Boots the "Loader" scene and runs frames until the content quits or a limit is reached. Returns the

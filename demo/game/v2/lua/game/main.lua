@@ -1,8 +1,10 @@
 -- The game of content version 2, which the content server offers: it keeps a launch count in the
 -- preferences, shows the new banner, a sprite and the arena out of bundles, and fetches the bonus
--- module the first time it runs, then goes through the channel's login, an ad and a purchase.
+-- module the first time it runs, goes through the channel's login, an ad and a purchase, then chats on
+-- the game server that the gateway names.
 local Mods = require("game.mods")
 local Sdk = require("game.sdk")
+local Net = require("game.net")
 
 local Game = {}
 
@@ -64,6 +66,9 @@ function Game.start()
     enterArena()
     openBonus()
     Sdk.run()
+    local gateway = CS.XUpdater.gateway
+    Net.chat(gateway and gateway.gameServerAddress, "player" .. CS.GamePrefs.GetInt("demo.launches", 0),
+      "hello from content version " .. version)
     local started = CS.Time.time
     Yield(CS.WaitForSeconds(0.5))
     print(string.format("game: waited %.1f s", CS.Time.time - started))
