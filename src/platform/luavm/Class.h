@@ -103,6 +103,7 @@ class Class {
       if (p.id == id) return *this;
     }
     info_.parents.push_back({id, &upcast<B>, downcastFunction<B>()});
+    ClassRegistry::instance().changed();
     return *this;
   }
 

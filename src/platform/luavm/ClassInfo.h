@@ -78,6 +78,7 @@ struct ClassInfo {
   std::vector<std::pair<std::string, std::vector<std::pair<std::string, lua_Integer>>>> enumerations;
   std::vector<std::pair<std::string, Constant>> constants;
   lua_CFunction gc = nullptr;  // destroys what the userdata holds
+  bool (*isInstance)(const engine::Object&) = nullptr;  // engine classes: whether an object is one
 
   const std::string& displayName() const;
 };

@@ -10,6 +10,7 @@
 
 #include "platform/engine/Debug.h"
 #include "platform/luavm/Env.h"
+#include "platform/luavm/Errors.h"
 #include "platform/luavm/Protected.h"
 #include "platform/luavm/Reference.h"
 #include "platform/luavm/Result.h"
@@ -124,7 +125,7 @@ struct Stack<Function<R(A...)>> {
   static bool is(lua_State* L, int index) { return lua_isnoneornil(L, index) || lua_isfunction(L, index); }
   static Function<R(A...)> get(lua_State* L, int index) {
     if (lua_isnoneornil(L, index)) return {};
-    if (!lua_isfunction(L, index)) luaL_typeerror(L, index, "function");
+    if (!lua_isfunction(L, index)) luavm::typeError(L, index, "function");
     return Function<R(A...)>(Reference::at(L, index));
   }
 };

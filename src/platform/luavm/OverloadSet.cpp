@@ -3,6 +3,7 @@
 #include <lauxlib.h>
 
 #include <algorithm>
+#include <unordered_set>
 
 #include "platform/luavm/ClassRegistry.h"
 #include "platform/luavm/Userdata.h"
@@ -12,10 +13,33 @@ namespace {
 
 bool isClass(lua_State* L, int index, ClassId cls) {
   const RecordHeader* header = userdata::header(L, index);
-  return header && (header->classId == cls || ClassRegistry::instance().isA(header->classId, cls));
+  if (!header) return false;
+  if (header->classId == cls || ClassRegistry::instance().isA(header->classId, cls)) return true;
+  return header->magic == kEngineMagic && userdata::engineRecord(L, index, cls);
+}
+
+// Every set that exists, so that an upvalue can be told to be one before it is read as one.
+std::unordered_set<const OverloadSet*>& allSets() {
+  static auto* sets = new std::unordered_set<const OverloadSet*>;  // outlives the sets of static classes
+  return *sets;
 }
 
 }  // namespace
+
+OverloadSet::OverloadSet(std::string name, int firstArg, bool method)
+    : name_(std::move(name)), firstArg_(firstArg), firstChecked_(method ? 1 : 0) {
+  allSets().insert(this);
+}
+
+OverloadSet::~OverloadSet() { allSets().erase(this); }
+
+const OverloadSet* OverloadSet::running(lua_State* L, int index) {
+  if (!lua_iscfunction(L, index) || !lua_getupvalue(L, index, 1)) return nullptr;
+  const void* up = lua_type(L, -1) == LUA_TLIGHTUSERDATA ? lua_touserdata(L, -1) : nullptr;
+  lua_pop(L, 1);
+  auto* set = static_cast<const OverloadSet*>(up);
+  return allSets().count(set) ? set : nullptr;
+}
 
 void OverloadSet::add(Overload overload) {
   for (const Overload& o : overloads_) {
@@ -27,12 +51,8 @@ void OverloadSet::add(Overload overload) {
 }
 
 void OverloadSet::push(lua_State* L) const {
-  if (overloads_.size() == 1) {
-    lua_pushcfunction(L, overloads_.front().function);
-    return;
-  }
   lua_pushlightuserdata(L, const_cast<OverloadSet*>(this));
-  lua_pushcclosure(L, &OverloadSet::dispatch, 1);
+  lua_pushcclosure(L, overloads_.size() == 1 ? overloads_.front().function : &OverloadSet::dispatch, 1);
 }
 
 int OverloadSet::dispatch(lua_State* L) {
@@ -61,7 +81,7 @@ int OverloadSet::dispatch(lua_State* L) {
 void OverloadSet::raiseNoMatch(lua_State* L, int argc) const {
   luaL_Buffer b;
   luaL_buffinit(L, &b);
-  luaL_addstring(&b, "no overload of '");
+  luaL_addstring(&b, isConstructor() ? "no overload of constructor '" : "no overload of '");
   luaL_addlstring(&b, name_.data(), name_.size());
   luaL_addstring(&b, "' takes (");
   for (int i = 0; i < argc; ++i) {

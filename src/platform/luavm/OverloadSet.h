@@ -34,17 +34,26 @@ class OverloadSet {
  public:
   // firstArg: Lua index of the first argument (2 when called through a class table's __call). For methods,
   // self is left to the chosen function to check: every overload of a method takes the same self.
-  OverloadSet(std::string name, int firstArg, bool method = false)
-      : name_(std::move(name)), firstArg_(firstArg), firstChecked_(method ? 1 : 0) {}
+  // A set with firstArg 2 is a class's constructors.
+  OverloadSet(std::string name, int firstArg, bool method = false);
+  ~OverloadSet();
+  OverloadSet(const OverloadSet&) = delete;
+  OverloadSet& operator=(const OverloadSet&) = delete;
 
   // Adding the same C++ function twice keeps one, so describing a class twice is harmless.
   void add(Overload overload);
   size_t size() const { return overloads_.size(); }
   lua_CFunction single() const { return overloads_.front().function; }
   const std::string& name() const { return name_; }
+  int firstArgument() const { return firstArg_; }
+  bool isMethod() const { return firstChecked_ == 1; }
+  bool isConstructor() const { return firstArg_ == 2; }
 
-  // Pushes what Lua calls: the function itself when there is one, else a dispatcher over this set.
+  // Pushes what Lua calls: the function itself when there is one, else a dispatcher over this set. Either
+  // carries the set as its upvalue, read only when an argument error names the call.
   void push(lua_State* L) const;
+  // The set whose function is at `index` (the running function of a bound call), or nullptr.
+  static const OverloadSet* running(lua_State* L, int index);
 
  private:
   static int dispatch(lua_State* L);

@@ -1,16 +1,17 @@
 #include "platform/luavm/Userdata.h"
 
 #include "platform/luavm/ClassTables.h"
+#include "platform/luavm/Errors.h"
 
 namespace luavm::userdata {
 
 void typeError(lua_State* L, int index, ClassId expected) {
-  luaL_typeerror(L, index, ClassRegistry::instance().info(expected).displayName().c_str());
+  luavm::typeError(L, index, ClassRegistry::instance().info(expected).displayName().c_str());
   __builtin_unreachable();
 }
 
 void destroyedError(lua_State* L, int index) {
-  luaL_argerror(L, index, "object was destroyed");
+  luavm::argError(L, index, "object was destroyed");
   __builtin_unreachable();
 }
 
@@ -18,9 +19,7 @@ void pushMetatable(lua_State* L, ClassId cls) { ClassTables::of(L).pushMetatable
 
 void pushEngineMiss(lua_State* L, engine::Object* object, ClassId staticClass, lua_Integer key) {
   ClassTables& tables = ClassTables::of(L);
-  const ClassRegistry& registry = ClassRegistry::instance();
-  ClassId cls = registry.classOf(typeid(*object));
-  if (cls == 0 || !registry.isA(cls, staticClass)) cls = staticClass;
+  const ClassId cls = ClassRegistry::instance().boundClassOf(*object, staticClass);
   tables.pushMetatable(L, cls);
   auto* r = static_cast<EngineRecord*>(lua_newuserdatauv(L, sizeof(EngineRecord), 0));
   r->header = {kEngineMagic, cls};

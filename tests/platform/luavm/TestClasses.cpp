@@ -66,7 +66,10 @@ void describe() {
       .function<&Conversions::up>("up")
       .function<&Conversions::height>("height")
       .function<&Conversions::typeName>("typeName")
-      .function<&Conversions::bigList>("bigList");
+      .function<&Conversions::bigList>("bigList")
+      .function<&Conversions::sparse>("sparse")
+      .function<&Conversions::count>("count");
+  Class<Labelled>("Labelled").constructor<std::string>().property<&Labelled::label>("label");
 
   Class<Widget>("Widget").method<&Widget::click>("click").property<&Widget::clicks>("clicks");
   Class<FancyWidget>("FancyWidget").base<Widget>().method<&FancyWidget::fancy>("fancy");
