@@ -8,6 +8,7 @@
 #include "platform/engine/Debug.h"
 #include "platform/engine/Input.h"
 #include "platform/engine/Lifecycle.h"
+#include "platform/engine/LocalWork.h"
 #include "platform/engine/MainThread.h"
 #include "platform/engine/Object.h"
 #include "platform/engine/QualitySettings.h"
@@ -72,6 +73,7 @@ void Player::step() {
 
   Input::beginFrame();
   MainThread::drain();
+  LocalWork::deliver();
   SceneManager::update();
   Resources::update();
 
@@ -132,6 +134,7 @@ void Player::reset() {
   Lifecycle::reset();
   Resources::reset();
   MainThread::clear();
+  LocalWork::clear();
   Input::reset();
   Time::reset();
   Application::reset();
