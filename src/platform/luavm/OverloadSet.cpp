@@ -3,6 +3,7 @@
 #include <lauxlib.h>
 
 #include <algorithm>
+#include <bit>
 #include <unordered_set>
 
 #include "platform/luavm/ClassRegistry.h"
@@ -48,6 +49,21 @@ void OverloadSet::add(Overload overload) {
   auto at = std::upper_bound(overloads_.begin(), overloads_.end(), overload,
                              [](const Overload& a, const Overload& b) { return a.specificity < b.specificity; });
   overloads_.insert(at, std::move(overload));
+  indexOneArgument();
+}
+
+void OverloadSet::indexOneArgument() {
+  const int argc = firstChecked_ + 1;
+  for (size_t bit = 0; bit < oneArgument_.size(); ++bit) {
+    const Kinds k = static_cast<Kinds>(1u << bit);
+    oneArgument_[bit] = nullptr;
+    for (const Overload& o : overloads_) {
+      const ArgumentType& accepted = o.args[static_cast<size_t>(firstChecked_)];
+      if (argc < o.minArgs || argc > o.maxArgs || !(accepted.kinds & k)) continue;
+      if (k != kind::Userdata || accepted.classId == 0) oneArgument_[bit] = o.function;
+      break;
+    }
+  }
 }
 
 void OverloadSet::push(lua_State* L) const {
@@ -59,6 +75,10 @@ int OverloadSet::dispatch(lua_State* L) {
   const auto* self = static_cast<const OverloadSet*>(lua_touserdata(L, lua_upvalueindex(1)));
   const int first = self->firstArg_;
   const int argc = lua_gettop(L) - (first - 1);
+  if (argc == self->firstChecked_ + 1) {
+    const auto bit = static_cast<unsigned>(std::countr_zero(static_cast<unsigned>(kindAt(L, first + self->firstChecked_))));
+    if (lua_CFunction chosen = self->oneArgument_[bit]) return chosen(L);
+  }
   // The kind of each argument, found once for all candidates.
   constexpr int kCached = 8;
   Kinds kinds[kCached];

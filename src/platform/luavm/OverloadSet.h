@@ -1,5 +1,6 @@
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -59,10 +60,15 @@ class OverloadSet {
   static int dispatch(lua_State* L);
   [[noreturn]] void raiseNoMatch(lua_State* L, int argc) const;
 
+  // The function for a call with exactly one compared argument, by the index of that argument's kind bit;
+  // nullptr when the full comparison must decide (no match, or a class to check).
+  void indexOneArgument();
+
   std::string name_;
   int firstArg_;
   int firstChecked_;  // arguments before this one are not compared
   std::vector<Overload> overloads_;
+  std::array<lua_CFunction, 10> oneArgument_{};
 };
 
 }  // namespace luavm
