@@ -187,6 +187,15 @@ TEST_F(GameTest, LuaRoutinesMayStopTheirOwnTaskAndRunRefusesWhatIsNotARoutine) {
   }
 }
 
+TEST_F(GameTest, ListsOfAssetsKeepTheirLengthWhenAPathFails) {
+  boot();
+  lua(R"(
+    local r = CS.XLoader.LoadMulti({'prefab/thing.prefab', 'prefab/missing.prefab', 'prefab/thing.prefab'})
+    assert(#r == 3, #r)
+    assert(r[1] and r[2] == nil and r[3] == r[1] and r[1].name)
+  )");
+}
+
 TEST_F(GameTest, ModulesComeOnlyThroughTheChecklist) {
   testsupport::TempDir folder;
   std::ofstream(folder / "stray.lua") << "return 'from the working folder'";
