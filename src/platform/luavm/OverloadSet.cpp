@@ -58,8 +58,9 @@ void OverloadSet::indexOneArgument() {
     const Kinds k = static_cast<Kinds>(1u << bit);
     oneArgument_[bit] = nullptr;
     for (const Overload& o : overloads_) {
+      if (argc < o.minArgs || argc > o.maxArgs) continue;
       const ArgumentType& accepted = o.args[static_cast<size_t>(firstChecked_)];
-      if (argc < o.minArgs || argc > o.maxArgs || !(accepted.kinds & k)) continue;
+      if (!(accepted.kinds & k)) continue;
       if (k != kind::Userdata || accepted.classId == 0) oneArgument_[bit] = o.function;
       break;
     }

@@ -318,7 +318,7 @@ TEST_F(TaskTest, ARoutineThatStopsItsOwnTaskEndsAfterItsStepReturns) {
   for (const auto& [how, stop] : stops) {
     SCOPED_TRACE(how);
     journal.clear();
-    if (!runner || runner->destroyed()) runner = GameObject::Create("Runner")->AddComponent<TaskRunner>();
+    runner = GameObject::Create("Runner")->AddComponent<TaskRunner>();  // the last case destroys its runner
     auto routine = std::make_shared<SelfStoppingRoutine>();
     TaskHandle self;
     routine->journal = &journal;
@@ -333,6 +333,7 @@ TEST_F(TaskTest, ARoutineThatStopsItsOwnTaskEndsAfterItsStepReturns) {
   }
 
   // Stopping every task from the routine's first step, before the runner lists it, stops it too.
+  runner = GameObject::Create("Runner")->AddComponent<TaskRunner>();
   auto first = std::make_shared<SelfStoppingRoutine>();
   TaskHandle self;
   first->steps = 1;
