@@ -109,6 +109,9 @@ class Env {
   const std::shared_ptr<EnvLink>& link() const { return link_; }
   ClassTables& classTables() { return *classTables_; }
 
+  // Whether a call from the host into this environment is running (Lua code may then be on the stack).
+  bool inCall() const { return callDepth_ > 0; }
+
   // Marks a call from the host into this environment, so that dispose() inside it waits for its end.
   class CallScope {
    public:

@@ -33,11 +33,15 @@ bool callReference(const Reference& ref, std::conditional_t<std::is_void_v<R>, b
   constexpr int results = std::is_void_v<R> ? 0 : 1;
   Env& env = *ref.env();
   lua_State* L = env.link()->L;
+  // Outside any call into Lua the main thread's stack holds only what the host left: the minimum stack
+  // Lua guarantees covers a call with a few arguments.
+  constexpr bool fewValues = sizeof...(A) + 2 <= LUA_MINSTACK / 2;
+  const bool roomKnown = fewValues && !env.inCall();
   Env::CallScope scope(env);
   const int top = lua_gettop(L);
   if constexpr ((raiseFree<R>() && ... && raiseFree<A>())) {
     // Numbers and booleans cannot fail on the way in or out: one lua_pcall is all the protection needed.
-    if (!lua_checkstack(L, static_cast<int>(sizeof...(A)) + 2)) {
+    if (!roomKnown && !lua_checkstack(L, static_cast<int>(sizeof...(A)) + 2)) {
       error = "stack overflow";
       return false;
     }
