@@ -54,6 +54,8 @@ void OverloadSet::add(Overload overload) {
 
 void OverloadSet::indexOneArgument() {
   const int argc = firstChecked_ + 1;
+  oneArgumentOnly_ = std::all_of(overloads_.begin(), overloads_.end(),
+                                 [argc](const Overload& o) { return o.minArgs == argc && o.maxArgs == argc; });
   for (size_t bit = 0; bit < oneArgument_.size(); ++bit) {
     const Kinds k = static_cast<Kinds>(1u << bit);
     oneArgument_[bit] = nullptr;
@@ -75,8 +77,15 @@ void OverloadSet::push(lua_State* L) const {
 int OverloadSet::dispatch(lua_State* L) {
   const auto* self = static_cast<const OverloadSet*>(lua_touserdata(L, lua_upvalueindex(1)));
   const int first = self->firstArg_;
+  // One compared argument decides, by its kind alone (a table lookup). When every overload takes just
+  // that one, the count need not be read: arguments beyond it are ignored, as by any bound function, and
+  // a missing one reads as nil and falls through to the full comparison.
+  if (self->oneArgumentOnly_) {
+    const auto bit = static_cast<unsigned>(std::countr_zero(static_cast<unsigned>(kindAt(L, first + self->firstChecked_))));
+    if (lua_CFunction chosen = self->oneArgument_[bit]) return chosen(L);
+  }
   const int argc = lua_gettop(L) - (first - 1);
-  if (argc == self->firstChecked_ + 1) {
+  if (!self->oneArgumentOnly_ && argc == self->firstChecked_ + 1) {
     const auto bit = static_cast<unsigned>(std::countr_zero(static_cast<unsigned>(kindAt(L, first + self->firstChecked_))));
     if (lua_CFunction chosen = self->oneArgument_[bit]) return chosen(L);
   }

@@ -30,7 +30,9 @@ struct Overload {
 };
 
 // The functions bound under one name. Chosen by argument count, then by the Lua kind of each argument,
-// most specific first (an integer overload before a float one, a class before any userdata).
+// most specific first (an integer overload before a float one, a class before any userdata). Where every
+// overload takes one argument, its kind alone chooses and further arguments are ignored, as they are by
+// a function bound alone.
 class OverloadSet {
  public:
   // firstArg: Lua index of the first argument (2 when called through a class table's __call). For methods,
@@ -69,6 +71,7 @@ class OverloadSet {
   int firstChecked_;  // arguments before this one are not compared
   std::vector<Overload> overloads_;
   std::array<lua_CFunction, 10> oneArgument_{};
+  bool oneArgumentOnly_ = false;  // every overload takes exactly one compared argument
 };
 
 }  // namespace luavm
