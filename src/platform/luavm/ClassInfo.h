@@ -57,6 +57,7 @@ struct Parent {
   ClassId id;
   void* (*up)(void*);    // derived* -> base*
   void* (*down)(void*);  // base* -> derived* (nullptr when the language cannot say)
+  void* (*checkedDown)(void*);  // the same, nullptr when the object is not a derived* (polymorphic bases only)
 };
 
 using Constant = std::variant<lua_Integer, double, bool, std::string>;

@@ -101,6 +101,42 @@ ClassId ClassRegistry::boundClassOf(const engine::Object& object, ClassId atLeas
   return bound;
 }
 
+ClassId ClassRegistry::boundSharedClass(void*& object, ClassId cls, const std::type_info& dynamicType) {
+  const auto key = std::make_pair(std::type_index(dynamicType), cls);
+  auto found = boundSharedByType_.find(key);
+  if (found == boundSharedByType_.end()) {
+    ClassId best = 0;
+    const ClassId exact = classOf(dynamicType);
+    if (exact != 0 && !classes_[exact]->name.empty() && isA(exact, cls)) {
+      best = exact;
+    } else {
+      // The described classes below `cls` that the object is (a downcast along the declared bases
+      // succeeds); the most derived is the one below most others.
+      std::vector<ClassId> matches;
+      for (const auto& c : classes_)
+        if (c && c->id != cls && !c->name.empty() && isA(c->id, cls) && checkedDowncast(object, cls, c->id))
+          matches.push_back(c->id);
+      size_t bestDepth = 0;
+      for (ClassId candidate : matches) {
+        size_t depth = 1;
+        for (ClassId other : matches) depth += candidate != other && isA(candidate, other) ? 1 : 0;
+        if (depth > bestDepth) {
+          best = candidate;
+          bestDepth = depth;
+        }
+      }
+    }
+    found = boundSharedByType_.emplace(key, best).first;
+  }
+  const ClassId bound = found->second;
+  if (bound == 0 || bound == cls) return cls;
+  // The object's own class needs no checks on the way down; a class between needs them.
+  void* moved = bound == classOf(dynamicType) ? downcast(object, cls, bound) : checkedDowncast(object, cls, bound);
+  if (!moved) return cls;
+  object = moved;
+  return bound;
+}
+
 bool ClassRegistry::pathUp(ClassId from, ClassId to, std::vector<const Parent*>& path) const {
   if (from == to) return true;
   if (from == 0 || from >= classes_.size()) return false;
@@ -122,6 +158,16 @@ void* ClassRegistry::upcast(void* object, ClassId from, ClassId to) const {
   std::vector<const Parent*> path;
   if (!pathUp(from, to, path)) return nullptr;
   for (const Parent* p : path) object = p->up(object);
+  return object;
+}
+
+void* ClassRegistry::checkedDowncast(void* object, ClassId from, ClassId to) const {
+  std::vector<const Parent*> path;
+  if (!pathUp(to, from, path)) return nullptr;
+  for (auto it = path.rbegin(); it != path.rend() && object; ++it) {
+    if (!(*it)->checkedDown) return nullptr;
+    object = (*it)->checkedDown(object);
+  }
   return object;
 }
 

@@ -43,13 +43,21 @@ class ClassRegistry {
     bool (*test)(const engine::Object&) = classes_[cls]->isInstance;
     return test && test(object);
   }
-  // A class was described or given a base: what boundClassOf found may have changed.
-  void changed() { boundByType_.clear(); }
+  // The same for a plain host object of polymorphic class `cls` whose complete type is `dynamicType`:
+  // its most derived described class (through the declared bases), with `object` moved to point at it.
+  ClassId boundSharedClass(void*& object, ClassId cls, const std::type_info& dynamicType);
+  // A class was described or given a base: what the two above found may have changed.
+  void changed() {
+    boundByType_.clear();
+    boundSharedByType_.clear();
+  }
 
   bool isA(ClassId cls, ClassId base) const;
   // Pointer conversions along the registered bases; nullptr when the classes are not related.
   void* upcast(void* object, ClassId from, ClassId to) const;
   void* downcast(void* object, ClassId from, ClassId to) const;
+  // The same, checking at each step that the object is of the derived class; nullptr when it is not.
+  void* checkedDowncast(void* object, ClassId from, ClassId to) const;
 
  private:
   ClassRegistry();
@@ -59,6 +67,7 @@ class ClassRegistry {
   std::unordered_map<std::type_index, ClassId> byType_;
   std::map<std::string, ClassId, std::less<>> byName_;
   std::unordered_map<std::type_index, ClassId> boundByType_;  // most derived described class, 0: none
+  std::map<std::pair<std::type_index, ClassId>, ClassId> boundSharedByType_;
 };
 
 namespace detail {

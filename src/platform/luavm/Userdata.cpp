@@ -45,16 +45,8 @@ void pushSharedMiss(lua_State* L, const SharedObject& shared) {
 
   ClassId cls = shared.cls;
   void* object = shared.object;
-  if (shared.dynamicType) {
-    // Give Lua the object's own class when it is described, so its members are visible.
-    const ClassId dynamic = registry.classOf(*shared.dynamicType);
-    if (dynamic != 0 && dynamic != cls) {
-      if (void* exact = registry.downcast(object, cls, dynamic)) {
-        object = exact;
-        cls = dynamic;
-      }
-    }
-  }
+  // Give Lua the object's most derived described class, so its members are visible.
+  if (shared.dynamicType) cls = ClassRegistry::instance().boundSharedClass(object, cls, *shared.dynamicType);
   // Everything that can fail comes before the userdata owns the object, so nothing leaks half made.
   ClassTables::of(L).pushMetatable(L, cls);
   auto* r = static_cast<SharedRecord*>(lua_newuserdatauv(L, sizeof(SharedRecord), 0));

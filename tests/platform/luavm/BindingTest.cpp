@@ -84,6 +84,8 @@ TEST_F(LuaBinding, BaseClassMembersAndConversions) {
 
     local made = CS.Zoo.makeBird()                          -- typed Animal, reaches Lua as a Bird
     assert(made:flies() and tostring(made):find('^Bird'))
+    local sparrow = CS.Zoo.makeSparrow()                    -- its own class is not described: a Bird
+    assert(sparrow:flies() and sparrow:describe() == 'animal says chirp' and tostring(sparrow):find('^Bird'))
 
     local s = CS.Swan()                                     -- base behind another base
     assert(s.tag == 7 and s:describe() == 'animal says honk' and CS.Zoo.describeAnimal(s) == 'animal says honk')

@@ -36,6 +36,7 @@ void describe() {
   Class<Swan>("Swan").base<Bird>().constructor<>().property<&Swan::tag>("tag");
   Class<Zoo>("Zoo")
       .function<&Zoo::makeBird>("makeBird")
+      .function<&Zoo::makeSparrow>("makeSparrow")
       .function<&Zoo::describeAnimal>("describeAnimal")
       .function<&Zoo::keeper>("keeper");
 

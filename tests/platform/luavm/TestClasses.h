@@ -79,8 +79,14 @@ struct Swan : Tagged, Bird {
   std::string sound() const override { return "honk"; }
 };
 
+// Never described: it reaches Lua as a Bird.
+struct Sparrow : Bird {
+  std::string sound() const override { return "chirp"; }
+};
+
 struct Zoo {
   static std::shared_ptr<Animal> makeBird() { return std::make_shared<Bird>(); }
+  static std::shared_ptr<Animal> makeSparrow() { return std::make_shared<Sparrow>(); }
   static std::string describeAnimal(const Animal& a) { return a.describe(); }
   static std::shared_ptr<Bird> keeper() {
     static auto bird = std::make_shared<Bird>();
