@@ -24,7 +24,8 @@ namespace luavm {
 // Conversions between C++ values and the Lua stack, one trait per type:
 //   push(L, v)   pushes v (returns how many values it pushed where that can be more than one)
 //   is(L, i)     whether the value at i converts
-//   get(L, i)    the value at i, raising a Lua argument error when it does not convert
+//   get(L, i)    the value at i, raising a Lua argument error when it does not convert (through
+//                argError/typeError of Errors.h, so that the message names the call)
 //   kinds        the Lua kinds a parameter of this type accepts, for choosing among overloads
 //   byValue      a const reference parameter of this type is converted to a value
 //   raiseFree    push never allocates, and tryGet(L, i, out) converts without raising: such values can
