@@ -22,8 +22,12 @@ int checkInt(lua_State* L, int index) {
   return static_cast<int>(v);
 }
 
+struct RawClass;
+
+// Every userdata of the hand-written binding starts with its class, so the self check reads one word.
 template <class T>
 struct Box {
+  const RawClass* cls;
   std::shared_ptr<T> object;
 };
 
@@ -33,14 +37,36 @@ int boxGc(lua_State* L) {
   return 0;
 }
 
+// A class as the hand-written binding keeps it: its metatable behind a registry reference, pushed without
+// looking the name up.
+struct RawClass {
+  const char* name;
+  int ref = LUA_NOREF;
+};
+
 template <class T>
-T& self(lua_State* L, const char* name) {
-  return *static_cast<Box<T>*>(luaL_checkudata(L, 1, name))->object;
+RawClass rawClass;
+
+RawClass rawNode{"Raw.Node"};
+
+// The self check of a method, the cheapest the C API allows: the userdata has the class's size and starts
+// with the class's word (as the binding under test checks its record header). No registry lookup by
+// name, nothing pushed.
+void* checkSelf(lua_State* L, const RawClass& cls, size_t size) {
+  void* p = lua_touserdata(L, 1);
+  if (!p || lua_rawlen(L, 1) != size || *static_cast<const RawClass* const*>(p) != &cls)
+    luaL_typeerror(L, 1, cls.name);
+  return p;
+}
+
+template <class T>
+T& self(lua_State* L) {
+  return *static_cast<Box<T>*>(checkSelf(L, rawClass<T>, sizeof(Box<T>)))->object;
 }
 
 // Pushes the userdata of a shared object, reusing the cached one.
 template <class T>
-void pushShared(lua_State* L, const std::shared_ptr<T>& object, const char* name) {
+void pushShared(lua_State* L, const std::shared_ptr<T>& object) {
   lua_rawgeti(L, LUA_REGISTRYINDEX, cacheRef);
   if (lua_rawgetp(L, -1, object.get()) == LUA_TUSERDATA) {
     lua_remove(L, -2);
@@ -48,14 +74,23 @@ void pushShared(lua_State* L, const std::shared_ptr<T>& object, const char* name
   }
   lua_pop(L, 1);
   auto* box = static_cast<Box<T>*>(lua_newuserdatauv(L, sizeof(Box<T>), 0));
-  new (box) Box<T>{object};
-  luaL_setmetatable(L, name);
+  new (box) Box<T>{&rawClass<T>, object};
+  lua_rawgeti(L, LUA_REGISTRYINDEX, rawClass<T>.ref);
+  lua_setmetatable(L, -2);
   lua_pushvalue(L, -1);
   lua_rawsetp(L, -3, object.get());
   lua_remove(L, -2);
 }
 
+// Creates the metatable of `cls` (left on the stack) and remembers it.
+void newMetatable(lua_State* L, RawClass& cls) {
+  luaL_newmetatable(L, cls.name);
+  lua_pushvalue(L, -1);
+  cls.ref = luaL_ref(L, LUA_REGISTRYINDEX);
+}
+
 struct NodeBox {
+  const RawClass* cls;
   engine::ObjectHandle handle;
 };
 
@@ -69,8 +104,10 @@ void pushNode(lua_State* L, Node* node) {
   }
   lua_pop(L, 1);
   auto* box = static_cast<NodeBox*>(lua_newuserdatauv(L, sizeof(NodeBox), 0));
+  box->cls = &rawNode;
   box->handle = h;
-  luaL_setmetatable(L, "Raw.Node");
+  lua_rawgeti(L, LUA_REGISTRYINDEX, rawNode.ref);
+  lua_setmetatable(L, -2);
   lua_pushvalue(L, -1);
   lua_rawseti(L, -3, key);
   lua_remove(L, -2);
@@ -82,22 +119,22 @@ int add(lua_State* L) {
 }
 
 int calculatorGet(lua_State* L) {
-  lua_pushinteger(L, self<Calculator>(L, "Raw.Calculator").get());
+  lua_pushinteger(L, self<Calculator>(L).get());
   return 1;
 }
 
 int gaugeGet(lua_State* L) {
-  lua_pushinteger(L, self<Gauge>(L, "Raw.Gauge").get());
+  lua_pushinteger(L, self<Gauge>(L).get());
   return 1;
 }
 
 int gaugeValueGet(lua_State* L) {
-  lua_pushinteger(L, self<Gauge>(L, "Raw.Gauge").value);
+  lua_pushinteger(L, self<Gauge>(L).value);
   return 1;
 }
 
 int gaugeValueSet(lua_State* L) {
-  self<Gauge>(L, "Raw.Gauge").value = checkInt(L, 3);
+  self<Gauge>(L).value = checkInt(L, 3);
   return 0;
 }
 
@@ -125,7 +162,7 @@ int gaugeNewIndex(lua_State* L) {
 }
 
 int pick(lua_State* L) {
-  Picker& p = self<Picker>(L, "Raw.Picker");
+  Picker& p = self<Picker>(L);
   switch (lua_type(L, 2)) {
     case LUA_TNUMBER:
       if (lua_isinteger(L, 2)) lua_pushinteger(L, p.pick(checkInt(L, 2)));
@@ -142,7 +179,7 @@ int pick(lua_State* L) {
 }
 
 int nodeGet(lua_State* L) {
-  auto* box = static_cast<NodeBox*>(luaL_checkudata(L, 1, "Raw.Node"));
+  auto* box = static_cast<NodeBox*>(checkSelf(L, rawNode, sizeof(NodeBox)));
   const auto* node = static_cast<const Node*>(engine::Object::resolve(box->handle));
   if (!node) luaL_argerror(L, 1, "object was destroyed");
   lua_pushinteger(L, node->get());
@@ -150,15 +187,15 @@ int nodeGet(lua_State* L) {
 }
 
 int calculator(lua_State* L) {
-  pushShared(L, Shared::calculator(), "Raw.Calculator");
+  pushShared(L, Shared::calculator());
   return 1;
 }
 int gauge(lua_State* L) {
-  pushShared(L, Shared::gauge(), "Raw.Gauge");
+  pushShared(L, Shared::gauge());
   return 1;
 }
 int picker(lua_State* L) {
-  pushShared(L, Shared::picker(), "Raw.Picker");
+  pushShared(L, Shared::picker());
   return 1;
 }
 int node(lua_State* L) {
@@ -166,7 +203,7 @@ int node(lua_State* L) {
   return 1;
 }
 int newCalculator(lua_State* L) {
-  pushShared(L, std::make_shared<Calculator>(), "Raw.Calculator");
+  pushShared(L, std::make_shared<Calculator>());
   return 1;
 }
 
@@ -180,7 +217,8 @@ int wait(lua_State* L) {
 
 template <class T>
 void newClass(lua_State* L, const char* name, const luaL_Reg* methods) {
-  luaL_newmetatable(L, name);
+  rawClass<T>.name = name;
+  newMetatable(L, rawClass<T>);
   lua_newtable(L);
   luaL_setfuncs(L, methods, 0);
   lua_setfield(L, -2, "__index");
@@ -204,7 +242,8 @@ void installRawApi(lua_State* L) {
   const luaL_Reg pickerMethods[] = {{"pick", pick}, {nullptr, nullptr}};
   newClass<Picker>(L, "Raw.Picker", pickerMethods);
 
-  luaL_newmetatable(L, "Raw.Gauge");
+  rawClass<Gauge>.name = "Raw.Gauge";
+  newMetatable(L, rawClass<Gauge>);
   lua_newtable(L);
   lua_pushcfunction(L, gaugeGet);
   lua_setfield(L, -2, "get");
@@ -219,7 +258,7 @@ void installRawApi(lua_State* L) {
   lua_setfield(L, -2, "__gc");
   lua_pop(L, 1);
 
-  luaL_newmetatable(L, "Raw.Node");
+  newMetatable(L, rawNode);
   lua_newtable(L);
   lua_pushcfunction(L, nodeGet);
   lua_setfield(L, -2, "get");

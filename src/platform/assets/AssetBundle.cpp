@@ -78,15 +78,15 @@ std::shared_ptr<AssetBundleCreateRequest> AssetBundle::LoadFromFileAsync(const s
     std::vector<SceneEntry> scenes;
     if (archive) scenes = findScenes(*archive);
     // Everything moves into the main-thread step: no engine object is released on this thread.
-    MainThread::post([request = std::move(request), archive = std::move(archive), scenes = std::move(scenes),
-                      reason = std::move(reason)]() mutable {
+    return [request = std::move(request), archive = std::move(archive), scenes = std::move(scenes),
+            reason = std::move(reason)]() mutable {
       if (!archive) {
         Debug::LogWarning("AssetBundle.LoadFromFileAsync: {0}", reason);
         request->finish(nullptr, std::move(reason));
         return;
       }
       request->finish(make(std::move(archive), std::move(scenes)), "");
-    });
+    };
   });
   return request;
 }
@@ -204,9 +204,9 @@ std::shared_ptr<AssetBundleRequest> AssetBundle::LoadAssetAsync(std::string_view
   AssetWorker::run([archive = archive_, entry, finishOnMainThread]() mutable {
     DecodedEntries decoded = EntryDecoder::decodeWithReferences(*archive, entry);
     archive.reset();
-    MainThread::post([finish = std::move(finishOnMainThread), decoded = std::move(decoded)]() mutable {
+    return [finish = std::move(finishOnMainThread), decoded = std::move(decoded)]() mutable {
       finish(std::move(decoded));
-    });
+    };
   });
   return request;
 }

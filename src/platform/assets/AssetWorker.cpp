@@ -15,8 +15,9 @@ namespace {
 class Worker {
  public:
   Worker() {
-    // Jobs post to the main-thread queue and log: make both exist first, so they outlive this worker.
+    // Jobs complete through the main-thread queue and log: make both exist first, so they outlive this worker.
     MainThread::pending();
+    LocalWork::pending();
     Debug::enabled(LogType::Log);
     thread_ = std::thread([this] { loop(); });
   }
@@ -49,11 +50,7 @@ class Worker {
         job = std::move(jobs_.front());
         jobs_.pop_front();
       }
-      try {
-        job();
-      } catch (const std::exception& e) {
-        Debug::LogError("AssetWorker: a background job failed: {0}", e.what());
-      }
+      job();
     }
   }
 
@@ -66,9 +63,18 @@ class Worker {
 
 }  // namespace
 
-void AssetWorker::run(std::function<void()> job) {
+void AssetWorker::run(std::function<LocalWork::Completion()> job) {
   static Worker worker;
-  worker.push(std::move(job));
+  const LocalWork::Ticket ticket = LocalWork::begin();
+  worker.push([ticket, job = std::move(job)] {
+    LocalWork::Completion completion;
+    try {
+      completion = job();
+    } catch (const std::exception& e) {
+      Debug::LogError("AssetWorker: a background job failed: {0}", e.what());
+    }
+    LocalWork::finish(ticket, std::move(completion));
+  });
 }
 
 }  // namespace engine

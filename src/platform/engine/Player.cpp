@@ -9,6 +9,7 @@
 #include "platform/engine/Input.h"
 #include "platform/engine/Layers.h"
 #include "platform/engine/Lifecycle.h"
+#include "platform/engine/LocalWork.h"
 #include "platform/engine/MainThread.h"
 #include "platform/engine/Object.h"
 #include "platform/engine/QualitySettings.h"
@@ -76,6 +77,7 @@ void Player::step() {
 
   Input::beginFrame();
   MainThread::drain();
+  LocalWork::deliver();
   SceneManager::update();
   Resources::update();
 
@@ -140,6 +142,7 @@ void Player::reset() {
   Lifecycle::reset();
   Resources::reset();
   MainThread::clear();
+  LocalWork::clear();
   Input::reset();
   Time::reset();
   Application::reset();

@@ -73,7 +73,11 @@ TaskHandle TaskRunner::StartCoroutine(Task task) {
 }
 
 TaskHandle TaskRunner::StartCoroutine(std::shared_ptr<Routine> routine) {
-  return StartCoroutine(Task::fromRoutine(std::move(routine)));
+  // The routine's first step runs before the task is listed: a StopAllCoroutines inside it stops it too.
+  const uint64_t stops = stopAllCount_;
+  Task task = Task::fromRoutine(std::move(routine));
+  if (stopAllCount_ != stops) return task.handle();  // the task is dropped here, which stops it
+  return StartCoroutine(std::move(task));
 }
 
 void TaskRunner::stop(const std::shared_ptr<Frame>& frame) {
@@ -95,6 +99,7 @@ void TaskRunner::StopCoroutine(const TaskHandle& handle) {
 }
 
 void TaskRunner::StopAllCoroutines() {
+  ++stopAllCount_;
   auto frames = frames_;
   for (auto& frame : frames) stop(frame);
   removeEnded();
@@ -134,11 +139,20 @@ bool TaskRunner::resumeReady(FramePhase phase, int64_t frameCount) {
     int64_t& last = phase == FramePhase::EndOfFrame ? frame->lastEndOfFrame : frame->lastUpdateFrame;
     if (last == frameCount) continue;
 
+    // A routine's step runs code that may stop this very task: it is marked running, so its frame is
+    // freed only once the step has returned.
     TaskWait::Poll poll;
-    try {
-      poll = frame->coroutine.promise().wait.poll(phase);
-    } catch (const std::exception& e) {
-      Debug::LogException(fmt::format("A frame task's routine failed: {0}", e.what()));
+    bool failed = false;
+    {
+      RunningFlag running(frame->running);
+      try {
+        poll = frame->coroutine.promise().wait.poll(phase);
+      } catch (const std::exception& e) {
+        Debug::LogException(fmt::format("A frame task's routine failed: {0}", e.what()));
+        failed = true;
+      }
+    }
+    if (failed || frame->stopRequested) {
       frame->end(true);
       progressed = true;
       continue;

@@ -42,6 +42,7 @@ class TaskRunner : public Component {
   void removeEnded();
 
   std::vector<std::shared_ptr<Frame>> frames_;
+  uint64_t stopAllCount_ = 0;
 };
 
 }  // namespace engine

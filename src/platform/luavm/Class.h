@@ -102,7 +102,8 @@ class Class {
     for (const Parent& p : info_.parents) {
       if (p.id == id) return *this;
     }
-    info_.parents.push_back({id, &upcast<B>, downcastFunction<B>()});
+    info_.parents.push_back({id, &upcast<B>, downcastFunction<B>(), checkedDowncastFunction<B>()});
+    ClassRegistry::instance().changed();
     return *this;
   }
 
@@ -160,6 +161,15 @@ class Class {
     if constexpr (requires(B* b) { static_cast<T*>(b); }) {
       return [](void* p) -> void* { return static_cast<T*>(static_cast<B*>(p)); };
     } else if constexpr (std::is_polymorphic_v<B>) {
+      return [](void* p) -> void* { return dynamic_cast<T*>(static_cast<B*>(p)); };
+    } else {
+      return nullptr;
+    }
+  }
+
+  template <class B>
+  static constexpr void* (*checkedDowncastFunction())(void*) {
+    if constexpr (std::is_polymorphic_v<B>) {
       return [](void* p) -> void* { return dynamic_cast<T*>(static_cast<B*>(p)); };
     } else {
       return nullptr;

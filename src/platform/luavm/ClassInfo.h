@@ -57,6 +57,7 @@ struct Parent {
   ClassId id;
   void* (*up)(void*);    // derived* -> base*
   void* (*down)(void*);  // base* -> derived* (nullptr when the language cannot say)
+  void* (*checkedDown)(void*);  // the same, nullptr when the object is not a derived* (polymorphic bases only)
 };
 
 using Constant = std::variant<lua_Integer, double, bool, std::string>;
@@ -78,6 +79,7 @@ struct ClassInfo {
   std::vector<std::pair<std::string, std::vector<std::pair<std::string, lua_Integer>>>> enumerations;
   std::vector<std::pair<std::string, Constant>> constants;
   lua_CFunction gc = nullptr;  // destroys what the userdata holds
+  bool (*isInstance)(const engine::Object&) = nullptr;  // engine classes: whether an object is one
 
   const std::string& displayName() const;
 };

@@ -275,6 +275,18 @@ void ClassTables::pushClassTable(lua_State* L, ClassId cls) {
   remember(classTables_, cls, L);
 }
 
+const Property* ClassTables::runningProperty(lua_State* L, int index, bool* isStatic) {
+  const lua_CFunction f = lua_tocfunction(L, index);
+  const bool instance = f == instanceIndex || f == instanceNewIndex;
+  if (!instance && f != staticIndex && f != staticNewIndex) return nullptr;
+  if (lua_type(L, 2) != LUA_TSTRING || !lua_getupvalue(L, index, 1)) return nullptr;
+  lua_pushvalue(L, 2);
+  const Property* p = lua_rawget(L, -2) == LUA_TLIGHTUSERDATA ? propertyAt(L, -1) : nullptr;
+  lua_pop(L, 2);
+  *isStatic = !instance;
+  return p;
+}
+
 void ClassTables::pushQualified(lua_State* L, const std::string& fullName) {
   const ClassRegistry& registry = ClassRegistry::instance();
   if (const ClassInfo* cls = registry.find(fullName)) {

@@ -37,6 +37,10 @@ class ClassTables {
   // Pushes the class table or namespace table called `fullName`, or nil.
   static void pushQualified(lua_State* L, const std::string& fullName);
 
+  // When the function at `index` is the __index or __newindex of objects or class tables running for a
+  // property (its key at 2), that property; `isStatic` says which. Else nullptr.
+  static const Property* runningProperty(lua_State* L, int index, bool* isStatic);
+
  private:
   void buildMetatable(lua_State* L, ClassId cls);
   static void remember(std::vector<int>& refs, ClassId cls, lua_State* L);

@@ -3,6 +3,7 @@
 #include <lauxlib.h>
 #include <lualib.h>
 
+#include <algorithm>
 #include <cstdlib>
 
 #include "platform/engine/Debug.h"
@@ -67,6 +68,15 @@ std::unique_ptr<Env> Env::create(Options options) {
   Env* raw = env.get();
   Result<> setup = protect(L, [raw](lua_State* S) {
     luaL_openlibs(S);
+    // Lua's own searchers are preload, Lua files, C libraries and C roots: keep the last two apart.
+    lua_getglobal(S, "package");
+    lua_getfield(S, -1, "searchers");
+    for (lua_Integer i = 3; i <= 4; ++i) {
+      lua_rawgeti(S, -1, i);
+      raw->nativeSearchers_.push_back(lua_tocfunction(S, -1));
+      lua_pop(S, 1);
+    }
+    lua_pop(S, 2);
     raw->classTables_ = std::make_unique<ClassTables>(S);
     raw->stateData_.classTables = raw->classTables_.get();
     raw->stateData_.identityCache = raw->classTables_->identityCache();
@@ -186,6 +196,35 @@ void Env::addLoader(Loader loader) {
     lua_rawseti(S, searchers, position);
   });
   if (!done) engine::Debug::LogError("[luavm.Env] cannot add a module loader: {0}", done.error());
+}
+
+void Env::restrictModuleSearch() {
+  if (disposed()) return;
+  Result<> done = protect(L_, [this](lua_State* S) {
+    lua_getglobal(S, "package");
+    lua_pushliteral(S, "");
+    lua_setfield(S, -2, "path");
+    lua_pushliteral(S, "");
+    lua_setfield(S, -2, "cpath");
+    if (lua_getfield(S, -1, "searchers") != LUA_TTABLE) luaL_error(S, "package.searchers is not a table");
+    const int searchers = lua_gettop(S);
+    lua_Integer kept = 0;
+    const auto count = static_cast<lua_Integer>(lua_rawlen(S, searchers));
+    for (lua_Integer i = 1; i <= count; ++i) {
+      lua_rawgeti(S, searchers, i);
+      const lua_CFunction f = lua_tocfunction(S, -1);
+      if (f && std::find(nativeSearchers_.begin(), nativeSearchers_.end(), f) != nativeSearchers_.end()) {
+        lua_pop(S, 1);
+        continue;
+      }
+      lua_rawseti(S, searchers, ++kept);
+    }
+    for (lua_Integer i = kept + 1; i <= count; ++i) {
+      lua_pushnil(S);
+      lua_rawseti(S, searchers, i);
+    }
+  });
+  if (!done) engine::Debug::LogError("[luavm.Env] cannot restrict the module search: {0}", done.error());
 }
 
 void Env::tick() {

@@ -91,6 +91,10 @@ class Env {
   // the module; a loader that throws a std::exception makes require raise that error.
   void addLoader(Loader loader);
 
+  // Modules come only from package.preload, the added loaders and paths the Lua code sets itself:
+  // package.path and package.cpath are emptied and the searchers for native libraries removed.
+  void restrictModuleSearch();
+
   // Once per frame: a step of the garbage collector.
   void tick();
 
@@ -104,6 +108,9 @@ class Env {
   // For the binding's internals.
   const std::shared_ptr<EnvLink>& link() const { return link_; }
   ClassTables& classTables() { return *classTables_; }
+
+  // Whether a call from the host into this environment is running (Lua code may then be on the stack).
+  bool inCall() const { return callDepth_ > 0; }
 
   // Marks a call from the host into this environment, so that dispose() inside it waits for its end.
   class CallScope {
@@ -130,6 +137,7 @@ class Env {
   std::shared_ptr<EnvLink> link_ = std::make_shared<EnvLink>();
   std::unique_ptr<ClassTables> classTables_;
   std::vector<std::unique_ptr<Loader>> loaders_;
+  std::vector<lua_CFunction> nativeSearchers_;  // Lua's searchers of C libraries, for restrictModuleSearch
   int callDepth_ = 0;
   bool closePending_ = false;
 };

@@ -10,6 +10,7 @@
 
 #include "platform/engine/Debug.h"
 #include "platform/luavm/Env.h"
+#include "platform/luavm/Errors.h"
 #include "platform/luavm/Protected.h"
 #include "platform/luavm/Reference.h"
 #include "platform/luavm/Result.h"
@@ -32,11 +33,15 @@ bool callReference(const Reference& ref, std::conditional_t<std::is_void_v<R>, b
   constexpr int results = std::is_void_v<R> ? 0 : 1;
   Env& env = *ref.env();
   lua_State* L = env.link()->L;
+  // Outside any call into Lua the main thread's stack holds only what the host left: the minimum stack
+  // Lua guarantees covers a call with a few arguments.
+  constexpr bool fewValues = sizeof...(A) + 2 <= LUA_MINSTACK / 2;
+  const bool roomKnown = fewValues && !env.inCall();
   Env::CallScope scope(env);
   const int top = lua_gettop(L);
   if constexpr ((raiseFree<R>() && ... && raiseFree<A>())) {
     // Numbers and booleans cannot fail on the way in or out: one lua_pcall is all the protection needed.
-    if (!lua_checkstack(L, static_cast<int>(sizeof...(A)) + 2)) {
+    if (!roomKnown && !lua_checkstack(L, static_cast<int>(sizeof...(A)) + 2)) {
       error = "stack overflow";
       return false;
     }
@@ -124,7 +129,7 @@ struct Stack<Function<R(A...)>> {
   static bool is(lua_State* L, int index) { return lua_isnoneornil(L, index) || lua_isfunction(L, index); }
   static Function<R(A...)> get(lua_State* L, int index) {
     if (lua_isnoneornil(L, index)) return {};
-    if (!lua_isfunction(L, index)) luaL_typeerror(L, index, "function");
+    if (!lua_isfunction(L, index)) luavm::typeError(L, index, "function");
     return Function<R(A...)>(Reference::at(L, index));
   }
 };

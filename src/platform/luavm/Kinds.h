@@ -26,19 +26,24 @@ inline constexpr Kinds Number = Integer | Float;
 inline constexpr Kinds Any = 0x3ff;
 }  // namespace kind
 
+// A table rather than a switch: overload resolution asks this on every call, and an indirect jump over
+// alternating argument types mispredicts.
 inline Kinds kindAt(lua_State* L, int index) {
-  switch (lua_type(L, index)) {
-    case LUA_TNONE:
-    case LUA_TNIL: return kind::Nil;
-    case LUA_TBOOLEAN: return kind::Boolean;
-    case LUA_TNUMBER: return lua_isinteger(L, index) ? kind::Integer : kind::Float;
-    case LUA_TSTRING: return kind::String;
-    case LUA_TTABLE: return kind::Table;
-    case LUA_TFUNCTION: return kind::Function;
-    case LUA_TUSERDATA: return kind::Userdata;
-    case LUA_TLIGHTUSERDATA: return kind::LightUserdata;
-    default: return kind::Thread;
-  }
+  static constexpr Kinds byType[] = {
+      kind::Nil,            // LUA_TNONE
+      kind::Nil,            // LUA_TNIL
+      kind::Boolean,        // LUA_TBOOLEAN
+      kind::LightUserdata,  // LUA_TLIGHTUSERDATA
+      kind::Number,         // LUA_TNUMBER: integer or float, told below
+      kind::String,         // LUA_TSTRING
+      kind::Table,          // LUA_TTABLE
+      kind::Function,       // LUA_TFUNCTION
+      kind::Userdata,       // LUA_TUSERDATA
+      kind::Thread,         // LUA_TTHREAD
+  };
+  const Kinds k = byType[lua_type(L, index) + 1];
+  if (k != kind::Number) return k;
+  return lua_isinteger(L, index) ? kind::Integer : kind::Float;
 }
 
 }  // namespace luavm

@@ -15,6 +15,7 @@
 
 #include "platform/engine/Object.h"
 #include "platform/luavm/ClassRegistry.h"
+#include "platform/luavm/Errors.h"
 #include "platform/luavm/Kinds.h"
 #include "platform/luavm/Userdata.h"
 
@@ -23,7 +24,8 @@ namespace luavm {
 // Conversions between C++ values and the Lua stack, one trait per type:
 //   push(L, v)   pushes v (returns how many values it pushed where that can be more than one)
 //   is(L, i)     whether the value at i converts
-//   get(L, i)    the value at i, raising a Lua argument error when it does not convert
+//   get(L, i)    the value at i, raising a Lua argument error when it does not convert (through
+//                argError/typeError of Errors.h, so that the message names the call)
 //   kinds        the Lua kinds a parameter of this type accepts, for choosing among overloads
 //   byValue      a const reference parameter of this type is converted to a value
 //   raiseFree    push never allocates, and tryGet(L, i, out) converts without raising: such values can
@@ -37,8 +39,8 @@ struct Stack;
 namespace detail {
 
 [[noreturn]] inline void integerError(lua_State* L, int index) {
-  if (lua_isnumber(L, index)) luaL_argerror(L, index, "number has no integer representation");
-  luaL_typeerror(L, index, "integer");
+  if (lua_isnumber(L, index)) luavm::argError(L, index, "number has no integer representation");
+  luavm::typeError(L, index, "integer");
   __builtin_unreachable();
 }
 
@@ -87,7 +89,7 @@ struct Stack<T> {
     int ok = 0;
     const lua_Integer v = lua_tointegerx(L, index, &ok);
     if (!ok) detail::integerError(L, index);
-    if (!detail::fitsInteger<T>(v)) luaL_argerror(L, index, "integer out of range");
+    if (!detail::fitsInteger<T>(v)) luavm::argError(L, index, "integer out of range");
     return static_cast<T>(v);
   }
 };
@@ -109,7 +111,7 @@ struct Stack<T> {
   static T get(lua_State* L, int index) {
     int ok = 0;
     const lua_Number v = lua_tonumberx(L, index, &ok);
-    if (!ok) luaL_typeerror(L, index, "number");
+    if (!ok) luavm::typeError(L, index, "number");
     return static_cast<T>(v);
   }
 };
@@ -127,7 +129,7 @@ struct Stack<bool> {
     return is(L, index);
   }
   static bool get(lua_State* L, int index) {
-    if (!is(L, index)) luaL_typeerror(L, index, "boolean");
+    if (!is(L, index)) luavm::typeError(L, index, "boolean");
     return lua_toboolean(L, index) != 0;
   }
 };
@@ -161,7 +163,7 @@ struct Stack<std::string> {
   static std::string get(lua_State* L, int index) {
     size_t size = 0;
     const char* text = lua_tolstring(L, index, &size);
-    if (!text) luaL_typeerror(L, index, "string");
+    if (!text) luavm::typeError(L, index, "string");
     return std::string(text, size);
   }
 };
@@ -176,7 +178,7 @@ struct Stack<std::string_view> {
   static std::string_view get(lua_State* L, int index) {
     size_t size = 0;
     const char* text = lua_tolstring(L, index, &size);
-    if (!text) luaL_typeerror(L, index, "string");
+    if (!text) luavm::typeError(L, index, "string");
     return std::string_view(text, size);
   }
 };
@@ -193,7 +195,7 @@ struct Stack<const char*> {
   static const char* get(lua_State* L, int index) {
     if (lua_isnoneornil(L, index)) return nullptr;
     const char* text = lua_tostring(L, index);
-    if (!text) luaL_typeerror(L, index, "string");
+    if (!text) luavm::typeError(L, index, "string");
     return text;
   }
 };
@@ -213,7 +215,13 @@ struct Stack<std::optional<T>> {
   }
 };
 
-// Lua arrays: elements 1..#t.
+namespace detail {
+// Gives a list that has nil items its length: t.n and a metatable whose __len reads it.
+void keepLength(lua_State* L, int table, lua_Integer size);
+}  // namespace detail
+
+// Lua arrays: items 1..#t. A list with nil items among them (or at its end) keeps its length: #t and t.n
+// give the host's count, and the nil items read as nil.
 template <class T, class A>
 struct Stack<std::vector<T, A>> {
   static constexpr Kinds kinds = kind::Table;
@@ -221,23 +229,26 @@ struct Stack<std::vector<T, A>> {
   static void push(lua_State* L, const std::vector<T, A>& v) {
     lua_createtable(L, static_cast<int>(v.size()), 0);
     lua_Integer i = 0;
+    bool holes = false;
     for (const auto& element : v) {
       Stack<T>::push(L, element);
+      holes = holes || lua_isnil(L, -1);
       lua_rawseti(L, -2, ++i);
     }
+    if (holes) detail::keepLength(L, lua_gettop(L), i);
   }
   static bool is(lua_State* L, int index) { return lua_istable(L, index); }
   static std::vector<T, A> get(lua_State* L, int index) {
     index = lua_absindex(L, index);
-    luaL_checktype(L, index, LUA_TTABLE);
-    const auto size = static_cast<lua_Integer>(lua_rawlen(L, index));
+    if (!lua_istable(L, index)) typeError(L, index, "table");
+    const auto size = luaL_len(L, index);  // a list that came from the host keeps its own length
     std::vector<T, A> result;
     result.reserve(static_cast<size_t>(size));
     for (lua_Integer i = 1; i <= size; ++i) {
       lua_rawgeti(L, index, i);
       if (!Stack<T>::is(L, -1)) {
         const char* got = luaL_typename(L, -1);
-        luaL_argerror(L, index, lua_pushfstring(L, "element %d is a %s", static_cast<int>(i), got));
+        luavm::argError(L, index, lua_pushfstring(L, "element %d is a %s", static_cast<int>(i), got));
       }
       result.push_back(Stack<T>::get(L, -1));
       lua_pop(L, 1);

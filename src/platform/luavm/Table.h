@@ -10,6 +10,7 @@
 
 #include "platform/engine/Debug.h"
 #include "platform/luavm/Env.h"
+#include "platform/luavm/Errors.h"
 #include "platform/luavm/Function.h"
 #include "platform/luavm/Protected.h"
 #include "platform/luavm/Reference.h"
@@ -131,7 +132,7 @@ struct Stack<Table> {
   static bool is(lua_State* L, int index) { return lua_isnoneornil(L, index) || lua_istable(L, index); }
   static Table get(lua_State* L, int index) {
     if (lua_isnoneornil(L, index)) return {};
-    if (!lua_istable(L, index)) luaL_typeerror(L, index, "table");
+    if (!lua_istable(L, index)) luavm::typeError(L, index, "table");
     return Table(Reference::at(L, index));
   }
 };

@@ -85,15 +85,30 @@ int guarded(lua_State* L) {
 template <class P>
 using Held = decltype(StackOf<P>::get(nullptr, 0));
 
-// Converts the Lua arguments from index First on, calls F and pushes what it returns.
+// The converted arguments of a call, each made in place from its conversion (a tuple would move them).
+template <size_t I, class T>
+struct Arg {
+  T value;
+};
+template <class Indices, class... T>
+struct Args;
+template <size_t... I, class... T>
+struct Args<std::index_sequence<I...>, T...> : Arg<I, T>... {};
+
+template <size_t I, class T>
+T&& argument(Arg<I, T>& a) {
+  return std::forward<T>(a.value);
+}
+
+// Converts the Lua arguments from index First on (in order), calls F and pushes what it returns.
 template <auto F, int First, class Self, class R, class... P, size_t... I>
 int callWith(lua_State* L, Params<P...>, std::index_sequence<I...>) {
-  std::tuple<Held<P>...> args{StackOf<P>::get(L, First + static_cast<int>(I))...};
+  Args<std::index_sequence<I...>, Held<P>...> args{{StackOf<P>::get(L, First + static_cast<int>(I))}...};
   if constexpr (std::is_void_v<R>) {
-    std::invoke(F, std::forward<Held<P>>(std::get<I>(args))...);
+    std::invoke(F, argument<I>(args)...);
     return 0;
   } else {
-    return pushResult<R>(L, std::invoke(F, std::forward<Held<P>>(std::get<I>(args))...));
+    return pushResult<R>(L, std::invoke(F, argument<I>(args)...));
   }
 }
 

@@ -1,16 +1,17 @@
 #include "platform/luavm/Userdata.h"
 
 #include "platform/luavm/ClassTables.h"
+#include "platform/luavm/Errors.h"
 
 namespace luavm::userdata {
 
 void typeError(lua_State* L, int index, ClassId expected) {
-  luaL_typeerror(L, index, ClassRegistry::instance().info(expected).displayName().c_str());
+  luavm::typeError(L, index, ClassRegistry::instance().info(expected).displayName().c_str());
   __builtin_unreachable();
 }
 
 void destroyedError(lua_State* L, int index) {
-  luaL_argerror(L, index, "object was destroyed");
+  luavm::argError(L, index, "object was destroyed");
   __builtin_unreachable();
 }
 
@@ -18,9 +19,7 @@ void pushMetatable(lua_State* L, ClassId cls) { ClassTables::of(L).pushMetatable
 
 void pushEngineMiss(lua_State* L, engine::Object* object, ClassId staticClass, lua_Integer key) {
   ClassTables& tables = ClassTables::of(L);
-  const ClassRegistry& registry = ClassRegistry::instance();
-  ClassId cls = registry.classOf(typeid(*object));
-  if (cls == 0 || !registry.isA(cls, staticClass)) cls = staticClass;
+  const ClassId cls = ClassRegistry::instance().boundClassOf(*object, staticClass);
   tables.pushMetatable(L, cls);
   auto* r = static_cast<EngineRecord*>(lua_newuserdatauv(L, sizeof(EngineRecord), 0));
   r->header = {kEngineMagic, cls};
@@ -46,16 +45,8 @@ void pushSharedMiss(lua_State* L, const SharedObject& shared) {
 
   ClassId cls = shared.cls;
   void* object = shared.object;
-  if (shared.dynamicType) {
-    // Give Lua the object's own class when it is described, so its members are visible.
-    const ClassId dynamic = registry.classOf(*shared.dynamicType);
-    if (dynamic != 0 && dynamic != cls) {
-      if (void* exact = registry.downcast(object, cls, dynamic)) {
-        object = exact;
-        cls = dynamic;
-      }
-    }
-  }
+  // Give Lua the object's most derived described class, so its members are visible.
+  if (shared.dynamicType) cls = ClassRegistry::instance().boundSharedClass(object, cls, *shared.dynamicType);
   // Everything that can fail comes before the userdata owns the object, so nothing leaks half made.
   ClassTables::of(L).pushMetatable(L, cls);
   auto* r = static_cast<SharedRecord*>(lua_newuserdatauv(L, sizeof(SharedRecord), 0));

@@ -58,7 +58,8 @@ inline const EngineRecord* engineRecord(lua_State* L, int index, ClassId want) {
   auto* r = static_cast<const EngineRecord*>(p);
   if (r->header.magic != kEngineMagic) return nullptr;
   if (r->header.classId == want || ClassRegistry::instance().isA(r->header.classId, want)) return r;
-  return nullptr;
+  const engine::Object* object = engine::Object::resolve(r->handle);
+  return object && ClassRegistry::instance().isInstance(*object, want) ? r : nullptr;
 }
 
 // The plain host object at `index` as a pointer to class `want`, or nullptr.

@@ -15,6 +15,7 @@
 #include "shell/boot/LuaClasses.h"
 #include "shell/core/Defines.h"
 #include "shell/core/MyAppInfo.h"
+#include "shell/kit/GKit.h"
 #include "shell/kit/PhoneKit.h"
 #include "shell/lua/LuaFileLoader.h"
 #include "shell/sdk/GameSDK.h"
@@ -80,6 +81,25 @@ void Game::Start() { StartCoroutine(boot()); }
 
 engine::Task Game::boot() {
   bootError.reset();
+  if (!bootStep([this] { prepare(); })) co_return;
+  co_await engine::NextFrame{};
+  bootStep([] {
+    XLoader::Initialize(false);
+    initLua();
+  });
+}
+
+bool Game::bootStep(const std::function<void()>& step) {
+  // Whatever throws here ends the boot for good: it must end as a failed boot, never as an idle shell.
+  try {
+    step();
+  } catch (const std::exception& e) {
+    failBoot(e.what());
+  }
+  return !bootError;
+}
+
+void Game::prepare() {
   GamePrefs::Load();
   if (auto* camera = engine::Camera::main()) camera->setBackgroundColor(engine::Color{0, 0, 0, 1});
   engine::Screen::setSleepTimeout(engine::SleepTimeout::NeverSleep);
@@ -93,10 +113,6 @@ engine::Task Game::boot() {
     container->transform()->SetParent(transform(), false);
     *slot = engine::refOf(container);
   }
-
-  co_await engine::NextFrame{};
-  XLoader::Initialize(false);
-  initLua();
 }
 
 void Game::failBoot(std::string reason) {
@@ -105,13 +121,16 @@ void Game::failBoot(std::string reason) {
 }
 
 void Game::initLua() {
+  const std::optional<int32_t> versionCode = GKit::ParseIdentifier(MyAppInfo::appVersion());
+  if (!versionCode) return failBoot("the application version '" + MyAppInfo::appVersion() + "' is not a version");
   registerLuaClasses();
   Network::eventSink = &Game::OnNetworkMsg;
   currentLuaEnv = luavm::Env::create();
   if (!currentLuaEnv) return failBoot("the Lua environment could not be created");
+  ++luaEnvironmentsCreated;
   luavm::Env& env = *currentLuaEnv;
 
-  env.setGlobal("_APP_VERSION_CODE", MyAppInfo::appVersionCode());
+  env.setGlobal("_APP_VERSION_CODE", *versionCode);
   for (const char* name : {"_ANDROID", "_PUBLISH", "_CLOSE_UDID_LOGIN", "_SUPPORT_CUSTOM_PROFILE", "_CHINA_VERSION",
                            "_USE_QUICK_SDK", "_USE_CN_QUICK_IAP", "_USE_IN_GAME_USER_AGREEMENT",
                            "_OPEN_CN_TENCENT_GDT", "_USE_TRADPLUS_AD_PLAYER", "_USE_BYTEDANCE_APPLOG_SDK"})
@@ -119,6 +138,8 @@ void Game::initLua() {
 
   if (auto done = env.doString(CoroutineChunk, "chunk"); !done)
     return failBoot("the coroutine chunk failed: " + done.error());
+  // Scripts come through the checklist only: never from the working folder, Lua's paths or native libraries.
+  env.restrictModuleSearch();
   env.addLoader([](const std::string& name) { return LuaFileLoader::Load(name); });
   std::string entry = "require '" + std::string(Defines::LuaEntryFileName) + "'";
   if (auto done = env.doString(entry, "chunk"); !done) return failBoot(done.error());

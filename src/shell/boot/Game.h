@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -27,6 +28,8 @@ class Game : public engine::TaskRunner {
 
   // Why the last boot failed (no Lua environment, the entry module failed), or nothing.
   static std::optional<std::string> bootError;
+  // How many Lua environments the boots have created (a restart knows by it when the new one runs).
+  static inline uint64_t luaEnvironmentsCreated = 0;
 
   // The built-in coroutine chunk that lets Lua coroutines wait on host waits (x_coroutine, Yield).
   static const char* const CoroutineChunk;
@@ -48,6 +51,10 @@ class Game : public engine::TaskRunner {
 
  private:
   engine::Task boot();
+  // Steps 1-8 of the boot, in the frame the component starts.
+  void prepare();
+  // Runs a step of the boot; false once the boot has failed (an exception is a failed boot).
+  static bool bootStep(const std::function<void()>& step);
   static void failBoot(std::string reason);
 };
 

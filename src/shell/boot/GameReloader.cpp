@@ -14,7 +14,12 @@ namespace shell {
 engine::Ref<engine::GameObject> GameReloader::goReloader;
 
 void GameReloader::RestartGame(const std::optional<std::vector<std::string>>&) {
-  if (goReloader) return;
+  if (goReloader) {
+    if (Game::luaEnvironmentsCreated != _environmentsAtStart) _restartAgain = true;
+    return;
+  }
+  _restartAgain = false;
+  _environmentsAtStart = Game::luaEnvironmentsCreated;
   auto* go = engine::GameObject::Create(ObjectName);
   engine::GameObject::DontDestroyOnLoad(go);
   goReloader = engine::refOf(go);
@@ -27,6 +32,7 @@ void GameReloader::Start() {
   task.onDone([self = engine::refOf(gameObject())] {
     if (goReloader == self) goReloader.reset();
     if (self) engine::Object::Destroy(self.get());
+    if (_restartAgain) RestartGame();
   });
 }
 

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstdint>
 #include <optional>
 #include <string>
 #include <vector>
@@ -19,9 +20,11 @@ class GameReloader : public engine::TaskRunner {
  public:
   static constexpr const char* ObjectName = "GameReloader";
 
-  // Starts a restart unless one is in progress; `ignore` is not used.
+  // Starts a restart; `ignore` is not used. A request while a restart has not yet started the new Lua
+  // environment is part of that restart; a later one (the new content asking) runs once it has finished.
   static void RestartGame(const std::optional<std::vector<std::string>>& ignore = std::nullopt);
-  static bool inProgress() { return static_cast<bool>(goReloader); }
+  // A restart runs or waits to run.
+  static bool inProgress() { return static_cast<bool>(goReloader) || _restartAgain; }
 
   static engine::Ref<engine::GameObject> goReloader;
 
@@ -30,6 +33,9 @@ class GameReloader : public engine::TaskRunner {
 
  private:
   engine::Task restart();
+
+  static inline uint64_t _environmentsAtStart = 0;  // Game::luaEnvironmentsCreated when the restart began
+  static inline bool _restartAgain = false;
 };
 
 }  // namespace shell

@@ -1,15 +1,17 @@
 #include "shell/core/GamePrefs.h"
 
 #include <rapidjson/document.h>
-#include <rapidjson/error/en.h>
 #include <rapidjson/prettywriter.h>
 #include <rapidjson/stringbuffer.h>
+
+#include <fmt/format.h>
 
 #include <filesystem>
 #include <optional>
 
 #include "platform/engine/Debug.h"
 #include "platform/engine/Files.h"
+#include "platform/engine/JsonText.h"
 #include "shell/core/Defines.h"
 
 namespace shell {
@@ -21,35 +23,38 @@ PrefsData& record() {
 }
 
 // Parses the file's text. Returns nothing for JSON null; throws std::runtime_error naming the fault when
-// the text is not JSON of the right shape.
-std::optional<PrefsData> parse(const std::string& text) {
+// the text is not a JSON object. A member or value of the wrong type is skipped with a log line.
+std::optional<PrefsData> parse(const std::string& text, const std::string& path) {
   rapidjson::Document doc;
-  doc.Parse(text.c_str(), text.size());
-  if (doc.HasParseError())
-    throw std::runtime_error(std::string("not valid JSON: ") + rapidjson::GetParseError_En(doc.GetParseError()) +
-                             " at offset " + std::to_string(doc.GetErrorOffset()));
+  std::string error;
+  if (!engine::JsonText::Parse(text, doc, error)) throw std::runtime_error("not valid JSON: " + error);
   if (doc.IsNull()) return std::nullopt;
   if (!doc.IsObject()) throw std::runtime_error("the document is not a JSON object");
 
+  auto skip = [&](const std::string& what) {
+    engine::Debug::LogError("GamePrefs Load: {0} in {1}; the entry is skipped", what, path);
+  };
+  // The members of map `name` whose values `accept` takes.
+  auto readMap = [&](const char* name, auto accept) {
+    auto it = doc.FindMember(name);
+    if (it == doc.MemberEnd() || it->value.IsNull()) return;
+    if (!it->value.IsObject()) return skip(fmt::format("\"{0}\" is not an object", name));
+    for (auto& m : it->value.GetObject())
+      if (!accept(engine::JsonText::String(m.name), m.value))
+        skip(fmt::format("\"{0}\" value of \"{1}\" has the wrong type", name, engine::JsonText::String(m.name)));
+  };
+
   PrefsData out;
-  if (auto it = doc.FindMember("IntPrefs"); it != doc.MemberEnd() && !it->value.IsNull()) {
-    if (!it->value.IsObject()) throw std::runtime_error("\"IntPrefs\" is not an object");
-    for (auto& m : it->value.GetObject()) {
-      if (!m.value.IsInt())
-        throw std::runtime_error("\"IntPrefs\" value of \"" + std::string(m.name.GetString()) +
-                                 "\" is not a 32-bit integer");
-      out.IntPrefs[std::string(m.name.GetString(), m.name.GetStringLength())] = m.value.GetInt();
-    }
-  }
-  if (auto it = doc.FindMember("StrPrefs"); it != doc.MemberEnd() && !it->value.IsNull()) {
-    if (!it->value.IsObject()) throw std::runtime_error("\"StrPrefs\" is not an object");
-    for (auto& m : it->value.GetObject()) {
-      if (!m.value.IsString())
-        throw std::runtime_error("\"StrPrefs\" value of \"" + std::string(m.name.GetString()) +
-                                 "\" is not a string");
-      out.StrPrefs[std::string(m.name.GetString(), m.name.GetStringLength())] = std::string(m.value.GetString(), m.value.GetStringLength());
-    }
-  }
+  readMap("IntPrefs", [&](std::string key, const rapidjson::Value& v) {
+    if (!v.IsInt()) return false;
+    out.IntPrefs[std::move(key)] = v.GetInt();
+    return true;
+  });
+  readMap("StrPrefs", [&](std::string key, const rapidjson::Value& v) {
+    if (!v.IsString()) return false;
+    out.StrPrefs[std::move(key)] = engine::JsonText::String(v);
+    return true;
+  });
   return out;
 }
 
@@ -86,6 +91,11 @@ void GamePrefs::Load() {
   engine::Debug::Log("Load gamePrefs path:{0}", path);
   std::error_code ec;
   if (!std::filesystem::exists(path, ec)) return;
+  if (!std::filesystem::is_regular_file(path, ec)) {
+    engine::Debug::LogError("GamePrefs Load failed: {0} is not a regular file; starting with empty preferences", path);
+    record() = PrefsData{};
+    return;
+  }
   auto text = engine::files::read(path);
   if (!text) {
     engine::Debug::LogError("GamePrefs Load failed: cannot read {0}; starting with empty preferences", path);
@@ -93,7 +103,7 @@ void GamePrefs::Load() {
     return;
   }
   try {
-    if (auto parsed = parse(*text)) record() = std::move(*parsed);
+    if (auto parsed = parse(*text, path)) record() = std::move(*parsed);
   } catch (const std::runtime_error& e) {
     engine::Debug::LogError("GamePrefs Load failed: {0} in {1}; starting with empty preferences", e.what(), path);
     record() = PrefsData{};

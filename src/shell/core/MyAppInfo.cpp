@@ -12,7 +12,7 @@ std::string MyAppInfo::gatewayRoot = GS_GATEWAY_ROOT;
 
 std::string MyAppInfo::appVersion() { return engine::Application::version(); }
 
-int32_t MyAppInfo::appVersionCode() { return GKit::ParseIdentifier(appVersion()); }
+int32_t MyAppInfo::appVersionCode() { return GKit::ParseIdentifier(appVersion()).value_or(0); }
 
 std::string MyAppInfo::resUrl() {
   bool ios = engine::Application::platform() == engine::RuntimePlatform::IPhonePlayer;

@@ -12,6 +12,7 @@ class MyAppInfo {
 
   static constexpr const char* channelStr = "AndroidOfficial";
   static std::string appVersion();
+  // GKit.ParseIdentifier of appVersion; 0 for a version that is not one (the boot refuses to run then).
   static int32_t appVersionCode();
   // gatewayRoot + "android2/" (iOS: "ios2/"), from the current gatewayRoot.
   static std::string resUrl();

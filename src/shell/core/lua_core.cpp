@@ -1,5 +1,7 @@
 #include "shell/core/lua_core.h"
 
+#include <optional>
+
 #include "platform/luavm/Waits.h"
 #include "platform/luavm/Class.h"
 #include "platform/luavm/Function.h"
@@ -11,10 +13,11 @@
 namespace shell {
 namespace {
 
-engine::TaskHandle run(engine::Wait routine) {
+// Anything that is not a routine gives none, as the helper's other failures do.
+std::optional<engine::TaskHandle> run(engine::Wait routine) {
   if (auto* r = std::get_if<std::shared_ptr<engine::Routine>>(&routine)) return CoroutineHelper::Run(std::move(*r));
   engine::Debug::LogError("[CoroutineHelper.Run] needs a routine (a table with MoveNext and Current)");
-  return {};
+  return std::nullopt;
 }
 
 void yieldk(engine::Wait y, luavm::Function<void()> f) {

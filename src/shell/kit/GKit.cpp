@@ -2,22 +2,22 @@
 
 #include <charconv>
 #include <cmath>
-#include <stdexcept>
 
 namespace shell {
 namespace {
 
-int32_t parsePart(std::string_view part, std::string_view whole) {
+// A part in plain decimal digits; from_chars takes no sign (other than "-") and no spaces.
+std::optional<int32_t> parsePart(std::string_view part) {
+  if (part.empty() || part.front() == '-') return std::nullopt;
   int32_t value = 0;
   auto [end, ec] = std::from_chars(part.data(), part.data() + part.size(), value);
-  if (part.empty() || ec != std::errc() || end != part.data() + part.size())
-    throw std::invalid_argument("GKit.ParseIdentifier: not a version number: '" + std::string(whole) + "'");
+  if (ec != std::errc() || end != part.data() + part.size()) return std::nullopt;
   return value;
 }
 
 }  // namespace
 
-int32_t GKit::ParseIdentifier(const std::optional<std::string>& version) {
+std::optional<int32_t> GKit::ParseIdentifier(const std::optional<std::string>& version) {
   if (!version || version->empty()) return 0;
   std::string_view text = *version;
   static constexpr int32_t weights[] = {1000000, 1000, 1};
@@ -26,7 +26,9 @@ int32_t GKit::ParseIdentifier(const std::optional<std::string>& version) {
   for (int i = 0; i < 3; ++i) {
     size_t dot = text.find('.', start);
     std::string_view part = text.substr(start, dot == std::string_view::npos ? std::string_view::npos : dot - start);
-    total += static_cast<uint32_t>(parsePart(part, text)) * static_cast<uint32_t>(weights[i]);
+    std::optional<int32_t> value = parsePart(part);
+    if (!value) return std::nullopt;
+    total += static_cast<uint32_t>(*value) * static_cast<uint32_t>(weights[i]);
     if (dot == std::string_view::npos) break;
     start = dot + 1;
     if (i == 2) break;  // parts beyond the third are ignored

@@ -178,7 +178,14 @@ engine::Task XUpdater::_DoUpdate(bool verifyLocalChecklist) {
 
     auto gw = gateway;
     if (!gw) throw std::runtime_error("gateway is null!");
-    if (MyAppInfo::appVersionCode() < GKit::ParseIdentifier(gw->minAppVersion())) {
+    const std::optional<int32_t> minAppVersion = GKit::ParseIdentifier(gw->minAppVersion());
+    if (!minAppVersion) {
+      engine::Debug::LogError("[XUpdater._DoUpdate] the gateway's minAppVersion '{0}' is not a version",
+                              gw->minAppVersion().value_or(""));
+      _PostError(UpdateStage::LagNet);
+      co_return;
+    }
+    if (MyAppInfo::appVersionCode() < *minAppVersion) {
       auto store = gw->GetStringParam("storeUrl", std::nullopt);
       if (_updaterHander) _updaterHander->forceUpdateURL = store && !store->empty() ? *store : MyAppInfo::appStoreUrl();
       _Report(UpdateStage::DownloadApk, 1, "");

@@ -292,3 +292,56 @@ TEST_F(TaskTest, HandlesCanBeWaitedOnThroughCallbacks) {
 }
 
 }  // namespace
+
+// A routine whose step stops its own task (as Lua content does with StopCoroutine, StopAll or Destroy).
+struct SelfStoppingRoutine : engine::Routine {
+  std::function<void()> stop;
+  std::vector<std::string>* journal;
+  int steps = 0;
+  TaskHandle* self = nullptr;
+  bool MoveNext() override {
+    if (++steps == 2) {
+      stop();
+      journal->push_back(self->isDone() ? "ended inside its step" : "still running until its step returns");
+    }
+    return true;
+  }
+  engine::Wait Current() override { return NextFrame{}; }
+};
+
+TEST_F(TaskTest, ARoutineThatStopsItsOwnTaskEndsAfterItsStepReturns) {
+  const std::vector<std::pair<const char*, std::function<void(TaskHandle&)>>> stops = {
+      {"StopCoroutine", [this](TaskHandle& self) { runner->StopCoroutine(self); }},
+      {"StopAllCoroutines", [this](TaskHandle&) { runner->StopAllCoroutines(); }},
+      {"DestroyImmediate", [this](TaskHandle&) { engine::Object::DestroyImmediate(runner); }},
+  };
+  for (const auto& [how, stop] : stops) {
+    SCOPED_TRACE(how);
+    journal.clear();
+    runner = GameObject::Create("Runner")->AddComponent<TaskRunner>();  // the last case destroys its runner
+    auto routine = std::make_shared<SelfStoppingRoutine>();
+    TaskHandle self;
+    routine->journal = &journal;
+    routine->self = &self;
+    routine->stop = [&stop, &self] { stop(self); };
+    self = runner->StartCoroutine(routine);
+    world.step(3);
+    EXPECT_THAT(journal, ::testing::ElementsAre("still running until its step returns"));
+    EXPECT_TRUE(self.isDone());
+    EXPECT_TRUE(self.wasStopped());
+    EXPECT_EQ(routine->steps, 2) << "never stepped again";
+  }
+
+  // Stopping every task from the routine's first step, before the runner lists it, stops it too.
+  runner = GameObject::Create("Runner")->AddComponent<TaskRunner>();
+  auto first = std::make_shared<SelfStoppingRoutine>();
+  TaskHandle self;
+  first->steps = 1;
+  first->journal = &journal;
+  first->self = &self;
+  first->stop = [this] { runner->StopAllCoroutines(); };
+  self = runner->StartCoroutine(first);
+  world.step(2);
+  EXPECT_TRUE(self.wasStopped());
+  EXPECT_EQ(first->steps, 2);
+}

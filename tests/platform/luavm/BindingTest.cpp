@@ -84,6 +84,8 @@ TEST_F(LuaBinding, BaseClassMembersAndConversions) {
 
     local made = CS.Zoo.makeBird()                          -- typed Animal, reaches Lua as a Bird
     assert(made:flies() and tostring(made):find('^Bird'))
+    local sparrow = CS.Zoo.makeSparrow()                    -- its own class is not described: a Bird
+    assert(sparrow:flies() and sparrow:describe() == 'animal says chirp' and tostring(sparrow):find('^Bird'))
 
     local s = CS.Swan()                                     -- base behind another base
     assert(s.tag == 7 and s:describe() == 'animal says honk' and CS.Zoo.describeAnimal(s) == 'animal says honk')
@@ -91,7 +93,7 @@ TEST_F(LuaBinding, BaseClassMembersAndConversions) {
     assert(s.name == 'odette' and s:legs() == 2)
   )");
   const std::string error = failure("CS.Zoo.describeAnimal(CS.Counter())");
-  EXPECT_NE(error.find("bad argument #1 to 'describeAnimal' (Animal expected, got Counter)"), std::string::npos)
+  EXPECT_NE(error.find("bad argument #1 to 'Zoo.describeAnimal' (Animal expected, got Counter)"), std::string::npos)
       << error;
   const std::string self = failure("local c = CS.Counter(); c.add(CS.Plain(), 1)");
   EXPECT_NE(self.find("Counter expected, got Plain"), std::string::npos) << self;
@@ -148,6 +150,47 @@ TEST_F(LuaBinding, ConversionsAtTheBoundary) {
     const std::string error = failure(c.code);
     EXPECT_NE(error.find(c.error), std::string::npos) << c.code << " -> " << error;
   }
+}
+
+TEST_F(LuaBinding, ArgumentErrorsNameTheCallAsLuaWroteIt) {
+  auto widget = std::make_shared<Widget>("gone");
+  ASSERT_TRUE(env->setGlobal("w", widget.get()).ok());
+  widget->destroyForTest();
+  struct Case {
+    const char* code;
+    const char* error;
+  };
+  const Case cases[] = {
+      {"CS.Labelled({})", "bad argument #1 to constructor 'Labelled' (string expected, got table)"},
+      {"CS.Counter('x')", "no overload of constructor 'Counter' takes (string)"},
+      {"CS.Config.Add(1, 'x')", "bad argument #2 to 'Config.Add' (integer expected, got string)"},
+      {"CS.Counter():add('x')", "bad argument #1 to 'Counter.add' (integer expected, got string)"},
+      {"local c = CS.Counter() c.add(5)", "calling 'Counter.add' on bad self (Counter expected, got number)"},
+      {"CS.Counter().value = 'ten'", "bad value for property 'Counter.value' (integer expected, got string)"},
+      {"CS.Counter().onChanged = 5", "bad value for property 'Counter.onChanged' (function expected, got number)"},
+      {"CS.Config.level = 'high'", "bad value for static property 'Config.level' (integer expected, got string)"},
+      {"return w.clicks", "bad self for property 'Widget.clicks' (object was destroyed)"},
+      {"w:click()", "calling 'Widget.click' on bad self (object was destroyed)"},
+      {"CS.Widgets.nameOf(w)", "bad argument #1 to 'Widgets.nameOf' (object was destroyed)"},
+      {"CS.Conversions.sum({1, 'two'})", "bad argument #1 to 'Conversions.sum' (element 2 is a string)"},
+      {"CS.Counter().limit = 1", "property 'limit' of Counter is read-only"},
+  };
+  for (const Case& c : cases) {
+    const std::string error = failure(c.code);
+    EXPECT_NE(error.find(c.error), std::string::npos) << c.code << " -> " << error;
+  }
+}
+
+TEST_F(LuaBinding, ListsKeepTheirLengthWhenItemsAreNil) {
+  run(R"(
+    local r = CS.Conversions.sparse()
+    assert(#r == 4 and r.n == 4, #r)
+    assert(r[1] == 'a' and r[2] == nil and r[3] == 'c' and r[4] == nil)
+    assert(select('#', table.unpack(r)) == 4)
+    assert(CS.Conversions.count(r) == 4)             -- back to the host with its length
+    local full = CS.Conversions.range(2)
+    assert(#full == 2 and full.n == nil and getmetatable(full) == nil)
+  )");
 }
 
 TEST_F(LuaBinding, VectorsAreValues) {

@@ -63,6 +63,10 @@ TEST_F(LuaEngineObject, ObjectsReachLuaAsTheirOwnClass) {
   ASSERT_TRUE(env->setGlobal("f", asBase).ok());
   run("assert(f:fancy() == 'fancy star' and f:click() == 1 and tostring(f) == 'star (FancyWidget)')");
   run("assert(CS.Widgets.nameOf(f) == 'star')");
+
+  auto sparkly = std::make_shared<SparklyWidget>("spark");  // its own class is not described
+  ASSERT_TRUE(env->setGlobal("s", static_cast<engine::Object*>(sparkly.get())).ok());
+  run("assert(s:fancy() == 'fancy spark' and tostring(s) == 'spark (FancyWidget)', tostring(s))");
 }
 
 }  // namespace

@@ -36,6 +36,7 @@ void describe() {
   Class<Swan>("Swan").base<Bird>().constructor<>().property<&Swan::tag>("tag");
   Class<Zoo>("Zoo")
       .function<&Zoo::makeBird>("makeBird")
+      .function<&Zoo::makeSparrow>("makeSparrow")
       .function<&Zoo::describeAnimal>("describeAnimal")
       .function<&Zoo::keeper>("keeper");
 
@@ -66,7 +67,10 @@ void describe() {
       .function<&Conversions::up>("up")
       .function<&Conversions::height>("height")
       .function<&Conversions::typeName>("typeName")
-      .function<&Conversions::bigList>("bigList");
+      .function<&Conversions::bigList>("bigList")
+      .function<&Conversions::sparse>("sparse")
+      .function<&Conversions::count>("count");
+  Class<Labelled>("Labelled").constructor<std::string>().property<&Labelled::label>("label");
 
   Class<Widget>("Widget").method<&Widget::click>("click").property<&Widget::clicks>("clicks");
   Class<FancyWidget>("FancyWidget").base<Widget>().method<&FancyWidget::fancy>("fancy");

@@ -79,8 +79,14 @@ struct Swan : Tagged, Bird {
   std::string sound() const override { return "honk"; }
 };
 
+// Never described: it reaches Lua as a Bird.
+struct Sparrow : Bird {
+  std::string sound() const override { return "chirp"; }
+};
+
 struct Zoo {
   static std::shared_ptr<Animal> makeBird() { return std::make_shared<Bird>(); }
+  static std::shared_ptr<Animal> makeSparrow() { return std::make_shared<Sparrow>(); }
   static std::string describeAnimal(const Animal& a) { return a.describe(); }
   static std::shared_ptr<Bird> keeper() {
     static auto bird = std::make_shared<Bird>();
@@ -136,6 +142,14 @@ struct Conversions {
     }
   }
   static std::vector<std::string> bigList(int n) { return std::vector<std::string>(n, std::string(64, 'x')); }
+  static std::vector<std::optional<std::string>> sparse() { return {"a", std::nullopt, "c", std::nullopt}; }
+  static int count(const std::vector<std::optional<std::string>>& v) { return static_cast<int>(v.size()); }
+};
+
+// A class with one constructor that takes an argument.
+struct Labelled {
+  explicit Labelled(std::string l) : label(std::move(l)) {}
+  std::string label;
 };
 
 // An engine object; tests destroy it through destroyForTest.
@@ -151,6 +165,12 @@ class FancyWidget : public Widget {
  public:
   using Widget::Widget;
   std::string fancy() const { return "fancy " + name(); }
+};
+
+// Never described: it reaches Lua as the nearest described class it derives from.
+class SparklyWidget : public FancyWidget {
+ public:
+  using FancyWidget::FancyWidget;
 };
 
 struct Widgets {

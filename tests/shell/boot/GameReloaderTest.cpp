@@ -67,6 +67,17 @@ TEST_F(GameReloaderTest, TwoRestartsInOneFrameRestartOnceAndBootAFreshEnvironmen
   EXPECT_EQ(engine::SceneManager::GetSceneByName("ReLoader"), nullptr);
 }
 
+TEST_F(GameReloaderTest, ARestartAskedForByTheNewContentRunsOnceTheFirstHasFinished) {
+  GameReloader::RestartGame();
+  ASSERT_TRUE(world.stepUntil([] { return shell::GamePrefs::GetInt("boots", 0) == 2; }));
+  ASSERT_TRUE(GameReloader::inProgress()) << "the first restart still waits to unload its interim scene";
+  lua("CS.GameReloader.RestartGame() CS.GameReloader.RestartGame()");
+  ASSERT_TRUE(restartFinished());
+  EXPECT_EQ(shell::GamePrefs::GetInt("boots", 0), 3) << "one more restart, not two, not none";
+  EXPECT_EQ(engine::SceneManager::GetActiveScene()->name(), "Loader");
+  EXPECT_EQ(engine::SceneManager::GetSceneByName("ReLoader"), nullptr);
+}
+
 TEST_F(GameReloaderTest, SharedRunnerTasksNeverResumeAfterTheRestart) {
   int counter = 0;
   shell::CoroutineHelper::Run(countFrames(counter));

@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <fstream>
+
 #include "platform/engine/Application.h"
 #include "platform/engine/Camera.h"
 #include "platform/engine/GameObject.h"
@@ -16,6 +19,7 @@
 #include "shell/core/MyAppInfo.h"
 #include "shell/kit/PhoneKit.h"
 #include "support/LogCapture.h"
+#include "support/TempDir.h"
 
 using shell::Game;
 
@@ -168,6 +172,56 @@ TEST_F(GameTest, ADestroyedObjectReadsAsNoneFromLua) {
   auto used = Game::currentLuaEnv->doString("go:SetActive(false)", "test");
   ASSERT_FALSE(used);
   EXPECT_NE(used.error().find("object was destroyed"), std::string::npos);
+}
+
+TEST_F(GameTest, LuaRoutinesMayStopTheirOwnTaskAndRunRefusesWhatIsNotARoutine) {
+  boot();
+  lua("assert(CS.CoroutineHelper.Run(42) == nil and CS.CoroutineHelper.Run({}) == nil)");
+  EXPECT_TRUE(log.containsError("[CoroutineHelper.Run] needs a routine"));
+  for (const char* stop : {"CS.CoroutineHelper.StopCoroutine(handle)", "CS.CoroutineHelper.StopAll()",
+                           "CS.CoroutineHelper.Destroy()"}) {
+    lua(std::string("steps = 0 local r = {} function r.MoveNext() steps = steps + 1 if steps == 2 then ") + stop +
+        " end return true end handle = CS.CoroutineHelper.Run(r)");
+    world.step(4);
+    lua("assert(steps == 2, steps) assert(handle.isDone)");
+  }
+}
+
+TEST_F(GameTest, ListsOfAssetsKeepTheirLengthWhenAPathFails) {
+  boot();
+  lua(R"(
+    local r = CS.XLoader.LoadMulti({'prefab/thing.prefab', 'prefab/missing.prefab', 'prefab/thing.prefab'})
+    assert(#r == 3, #r)
+    assert(r[1] and r[2] == nil and r[3] == r[1] and r[1].name)
+  )");
+}
+
+TEST_F(GameTest, ModulesComeOnlyThroughTheChecklist) {
+  testsupport::TempDir folder;
+  std::ofstream(folder / "stray.lua") << "return 'from the working folder'";
+  const auto previous = std::filesystem::current_path();
+  std::filesystem::current_path(folder.path());
+  boot();
+  lua("assert(package.path == '' and package.cpath == '')");
+  lua("local ok, err = pcall(require, 'stray') assert(not ok, 'a file outside the checklist was loaded')");
+  lua("assert(#package.searchers == 3, #package.searchers)");  // preload, the checklist, Lua's (empty) path
+  lua("assert(require('game.helper').answer == 42)");
+  std::filesystem::current_path(previous);
+}
+
+TEST(GameBoot, EveryFailureOfTheBootIsABootFailure) {
+  testsupport::LogCapture log;
+  engine::testing::World world;
+  engine::Application::setStreamingAssetsPath(GS_BINARY_DIR "/fixtures/boot/package");
+  engine::Application::setVersion("1.two.3");
+  shell::registerBuiltInScenes();
+  engine::SceneManager::LoadScene("Loader");
+  world.step(2);
+  ASSERT_TRUE(Game::bootError);
+  EXPECT_TRUE(log.containsError("[Game] boot failed: the application version '1.two.3' is not a version"));
+  EXPECT_FALSE(Game::currentLuaEnv);
+  Game::shutdown();
+  Game::bootError.reset();
 }
 
 TEST(GameBoot, AMissingChecklistFailsTheBootWithALogLine) {

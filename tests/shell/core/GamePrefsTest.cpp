@@ -75,25 +75,57 @@ TEST_F(GamePrefsTest, MissingFileOrNullKeepsTheRecordAndLoadReplacesUnsavedValue
   EXPECT_EQ(GamePrefs::GetString("s", ""), "v");
 }
 
-TEST_F(GamePrefsTest, MalformedFilesAreLoggedAndLeaveTheStoreEmpty) {
-  const char* bad[] = {
-      "{\"IntPrefs\": {\"a\": 1",                   // cut short
-      "not json",                                    //
-      "[1, 2]",                                      // not an object
-      R"({"IntPrefs": {"a": "one"}})",               // wrong value type
-      R"({"IntPrefs": {"a": 4294967296}})",          // outside 32 bits
-      R"({"IntPrefs": {"a": 1.5}})",                 //
-      R"({"StrPrefs": {"s": 5}})",                   //
-      R"({"StrPrefs": []})",                         //
+TEST_F(GamePrefsTest, FilesThatAreNoPreferencesAreLoggedAndLeaveTheStoreEmpty) {
+  const std::string bad[] = {
+      "{\"IntPrefs\": {\"a\": 1",                               // cut short
+      "not json",
+      "[1, 2]",                                                  // not an object
+      std::string(200000, '[') + std::string(200000, ']'),       // nested beyond any stack
+      R"({"IntPrefs": {"a": 1}, "StrPrefs": )" + std::string(100, '[') + std::string(100, ']') + "}",
   };
-  for (const char* text : bad) {
+  for (const std::string& text : bad) {
     GamePrefs::SetInt("before", 1);
     writeFile(text);
     log.clear();
     GamePrefs::Load();
-    EXPECT_EQ(GamePrefs::GetInt("before", 0), 0) << text;
-    EXPECT_TRUE(log.containsError("GamePrefs Load failed")) << text;
+    EXPECT_EQ(GamePrefs::GetInt("before", 0), 0) << text.substr(0, 60);
+    EXPECT_TRUE(log.containsError("GamePrefs Load failed")) << text.substr(0, 60);
   }
+
+  std::filesystem::remove(Defines::PreferencesFilePath());
+  std::filesystem::create_directories(Defines::PreferencesFilePath());  // a folder where the file should be
+  GamePrefs::SetInt("before", 1);
+  GamePrefs::Load();
+  EXPECT_EQ(GamePrefs::GetInt("before", 0), 0);
+  EXPECT_TRUE(log.containsError("is not a regular file"));
+}
+
+TEST_F(GamePrefsTest, AnEntryOfTheWrongTypeIsSkippedAndTheRestKept) {
+  const char* bad[] = {
+      R"({"a": "one"})",        // not an integer
+      R"({"a": 4294967296})",   // outside 32 bits
+      R"({"a": 1.5})",          //
+      R"({"a": null})",         //
+  };
+  for (const char* intPrefs : bad) {
+    writeFile(std::string(R"({"IntPrefs": {"externalCheckListDependAppVersion": 1002003, "b": 2, )") +
+              (intPrefs + 1) + R"(, "StrPrefs": {"s": "v", "t": 5, "u": "w"}})");
+    log.clear();
+    GamePrefs::Load();
+    EXPECT_EQ(GamePrefs::GetInt("externalCheckListDependAppVersion", 0), 1002003) << intPrefs;
+    EXPECT_EQ(GamePrefs::GetInt("b", 0), 2) << intPrefs;
+    EXPECT_EQ(GamePrefs::GetInt("a", -1), -1) << intPrefs;
+    EXPECT_EQ(GamePrefs::GetString("s", ""), "v");
+    EXPECT_EQ(GamePrefs::GetString("u", ""), "w");
+    EXPECT_EQ(GamePrefs::GetString("t", "none"), "none");
+    EXPECT_TRUE(log.containsError("\"IntPrefs\" value of \"a\" has the wrong type")) << intPrefs;
+    EXPECT_TRUE(log.containsError("\"StrPrefs\" value of \"t\" has the wrong type"));
+  }
+
+  writeFile(R"({"IntPrefs": {"n": 7}, "StrPrefs": []})");  // a map that is not an object goes alone
+  GamePrefs::Load();
+  EXPECT_EQ(GamePrefs::GetInt("n", 0), 7);
+  EXPECT_TRUE(log.containsError("\"StrPrefs\" is not an object"));
 }
 
 TEST_F(GamePrefsTest, FailedSaveReportsFalseAndKeepsValues) {

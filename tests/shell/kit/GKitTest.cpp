@@ -2,7 +2,6 @@
 
 #include <gtest/gtest.h>
 
-#include <stdexcept>
 
 using shell::DateTime;
 using shell::GKit;
@@ -19,9 +18,10 @@ TEST(GKit, ParseIdentifierWeighsThreeParts) {
   for (const auto& c : cases) EXPECT_EQ(GKit::ParseIdentifier(c.text), c.expected) << c.text.value_or("<none>");
 }
 
-TEST(GKit, ParseIdentifierRejectsPartsThatAreNotNumbers) {
-  for (const char* bad : {"1..2", "1.", "a.b.c", "1.2x", ".1", "1.-"})
-    EXPECT_THROW(GKit::ParseIdentifier(std::string(bad)), std::invalid_argument) << bad;
+TEST(GKit, ParseIdentifierGivesNoneForPartsThatAreNotPlainDigits) {
+  for (const char* bad : {"1..2", "1.", "a.b.c", "1.2x", ".1", "1.-", " 1.2.3 ", "1.2.3 ", "+1", "-1", "1. 2",
+                          "1.2.+3", "99999999999"})
+    EXPECT_EQ(GKit::ParseIdentifier(std::string(bad)), std::nullopt) << bad;
 }
 
 TEST(GKit, TimeStampsAreWallClockSeconds) {

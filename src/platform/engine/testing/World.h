@@ -21,8 +21,9 @@ class World {
   // Steps until `predicate` holds (checked before the first step and after each), at most `maxFrames`
   // frames; whether it became true.
   bool runUntil(const std::function<bool()>& predicate, int maxFrames = 600);
-  // Frames step without sleeping, so work on background threads (bundle reads, transfers) needs real
-  // time: steps until `predicate` holds or `seconds` of wall-clock time have passed; whether it held.
+  // Frames step without sleeping, so work that completes in real time (HTTP transfers; local reads
+  // complete on a fixed frame) needs real time: steps until `predicate` holds or `seconds` of wall-clock
+  // time have passed; whether it held.
   bool stepUntil(const std::function<bool()>& predicate, double seconds = 10);
 
   const std::string& persistentPath() const { return persistentPath_; }
