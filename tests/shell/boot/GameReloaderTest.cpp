@@ -97,17 +97,18 @@ TEST_F(GameReloaderTest, ARestartWaitsForBundleOpensInFlight) {
   auto info = bundles.GetAssetBundleInfo("prefab_thing");
   ASSERT_TRUE(info);
   ASSERT_TRUE(info->isLoading) << "the open is in flight";
-  luavm::Env* old = Game::currentLuaEnv.get();
+  // Counted, not compared by address: the new environment may be allocated where the old one was.
+  auto environments = Game::luaEnvironmentsCreated;
   GameReloader::RestartGame();
   bool sawTeardownWhileLoading = false;
   world.stepUntil([&] {
     auto current = bundles.GetAssetBundleInfo("prefab_thing");
-    if (current && current->isLoading && Game::currentLuaEnv.get() != old) sawTeardownWhileLoading = true;
+    if (current && current->isLoading && Game::luaEnvironmentsCreated != environments) sawTeardownWhileLoading = true;
     return !GameReloader::inProgress();
   });
   EXPECT_FALSE(sawTeardownWhileLoading);
   EXPECT_FALSE(GameReloader::inProgress());
-  EXPECT_NE(Game::currentLuaEnv.get(), old);
+  EXPECT_NE(Game::luaEnvironmentsCreated, environments);
 }
 
 TEST_F(GameReloaderTest, AFailingRestartIsNotLeftInProgress) {
