@@ -5,6 +5,10 @@
 #include <cstring>
 #include <limits>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 namespace render {
 namespace {
 
@@ -102,6 +106,36 @@ inline void clipInterval(double a, double b, double& lo, double& hi) {
   }
 }
 
+// Tints `src` and blends it over `out`, n pixels; the same arithmetic as Tint::apply and blend, four
+// pixels at a time where SSE2 is there (every x86-64), so both give the same bytes.
+void blendSpan(Pixel* out, const Pixel* src, int n, const Tint& tint) {
+  int i = 0;
+#if defined(__SSE2__)
+  const __m128i zero = _mm_setzero_si128();
+  const __m128i round = _mm_set1_epi16(128);
+  const __m128i full = _mm_set1_epi16(255);
+  const __m128i t = _mm_setr_epi16(static_cast<short>(tint.r), static_cast<short>(tint.g), static_cast<short>(tint.b),
+                                   static_cast<short>(tint.a), static_cast<short>(tint.r), static_cast<short>(tint.g),
+                                   static_cast<short>(tint.b), static_cast<short>(tint.a));
+  auto shadeBlend = [&](__m128i s16, __m128i d16) {
+    if (!tint.identity) s16 = _mm_srli_epi16(_mm_add_epi16(_mm_mullo_epi16(s16, t), round), 8);
+    __m128i a = _mm_shufflehi_epi16(_mm_shufflelo_epi16(s16, _MM_SHUFFLE(3, 3, 3, 3)), _MM_SHUFFLE(3, 3, 3, 3));
+    __m128i v = _mm_add_epi16(_mm_mullo_epi16(d16, _mm_sub_epi16(full, a)), round);
+    v = _mm_srli_epi16(_mm_add_epi16(v, _mm_srli_epi16(v, 8)), 8);
+    return _mm_add_epi16(s16, v);
+  };
+  for (; i + 4 <= n; i += 4) {
+    __m128i s = _mm_loadu_si128(reinterpret_cast<const __m128i*>(src + i));
+    if (_mm_movemask_epi8(_mm_cmpeq_epi32(s, zero)) == 0xffff) continue;  // transparent: nothing to do
+    __m128i d = _mm_loadu_si128(reinterpret_cast<const __m128i*>(out + i));
+    __m128i lo = shadeBlend(_mm_unpacklo_epi8(s, zero), _mm_unpacklo_epi8(d, zero));
+    __m128i hi = shadeBlend(_mm_unpackhi_epi8(s, zero), _mm_unpackhi_epi8(d, zero));
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(out + i), _mm_packus_epi16(lo, hi));
+  }
+#endif
+  for (; i < n; ++i) out[i] = blend(tint.apply(src[i]), out[i]);
+}
+
 void fillSolidSpan(Pixel* out, int n, Pixel c) {
   if (alpha(c) == 255) {
     std::fill(out, out + n, c);
@@ -167,6 +201,8 @@ void Rasterizer::draw(Framebuffer& target, const Quad& q) {
   const int64_t dfx = std::llround(A * txS * 65536.0), dfy = std::llround(C * tyT * 65536.0);
 
   // One loop per kind of shading, so the common untinted case carries no per-pixel tests for it.
+  // Without an effect, spans go through blendSpan.
+  const bool plain = !gray;
   auto rows = [&](auto shade) {
     for (int py = py0; py < py1; ++py) {
       double cy = py + 0.5 - c0.y;
@@ -186,6 +222,10 @@ void Rasterizer::draw(Framebuffer& target, const Quad& q) {
       if (dfx == 65536 && dfy == 0 && (fx & 0xffff) == 0 && (fy & 0xffff) == 0) {
         int sx = static_cast<int>(fx >> 16), sy = std::clamp(static_cast<int>(fy >> 16), texels.minY, texels.maxY);
         const Pixel* src = tex.row(sy);
+        if (plain && sx >= texels.minX && sx + n - 1 <= texels.maxX) {
+          blendSpan(out, src + sx, n, tint);
+          continue;
+        }
         for (int i = 0; i < n; ++i) {
           Pixel p = shade(src[std::clamp(sx + i, texels.minX, texels.maxX)]);
           out[i] = blend(p, out[i]);
@@ -208,6 +248,25 @@ void Rasterizer::draw(Framebuffer& target, const Quad& q) {
         // Columns blended vertically once per texel column: magnified sprites reuse them across pixels.
         int lastX = std::numeric_limits<int>::min();
         Pixel left = 0, right = 0;
+        if (plain) {  // sampled into a buffer, then tinted and blended a chunk at a time
+          Pixel samples[256];
+          for (int done = 0; done < n; done += 256) {
+            int m = std::min(256, n - done);
+            for (int i = 0; i < m; ++i, fx += dfx) {
+              int x = static_cast<int>(fx >> 16);
+              if (x != lastX) {
+                lastX = x;
+                int x0 = std::clamp(x, texels.minX, texels.maxX), x1 = std::clamp(x + 1, texels.minX, texels.maxX);
+                left = ay ? lerp(r0[x0], r1[x0], ay) : r0[x0];
+                right = ay ? lerp(r0[x1], r1[x1], ay) : r0[x1];
+              }
+              uint32_t ax = static_cast<uint32_t>((fx >> 8) & 0xff);
+              samples[i] = ax ? lerp(left, right, ax) : left;
+            }
+            blendSpan(out + done, samples, m, tint);
+          }
+          continue;
+        }
         for (int i = 0; i < n; ++i, fx += dfx) {
           int x = static_cast<int>(fx >> 16);
           if (x != lastX) {
