@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstring>
 #include <limits>
+#include <optional>
 
 #if defined(__SSE2__)
 #include <emmintrin.h>
@@ -136,6 +137,27 @@ void blendSpan(Pixel* out, const Pixel* src, int n, const Tint& tint) {
   for (; i < n; ++i) out[i] = blend(tint.apply(src[i]), out[i]);
 }
 
+// A texel index from a coordinate that may be far outside (or not a number): clamped before the cast.
+int texelIndex(double v, int lo, int hi) {
+  if (!(v >= lo)) return lo;
+  if (v >= hi) return hi;
+  return static_cast<int>(v);
+}
+
+// 16.16 fixed point from a texel coordinate; none for mappings too extreme to step through a span.
+std::optional<int64_t> fixed(double v) {
+  double f = v * 65536.0;
+  if (!(std::fabs(f) < 1e13)) return std::nullopt;  // also keeps a span's steps far from overflowing
+  return std::llround(f);
+}
+
+// The first pixel whose centre is at or right of x, within [lo, hi] (x may be far out, or NaN for none).
+int pixelAt(double x, int lo, int hi) {
+  double p = std::ceil(x - 0.5);
+  if (!(p > lo)) return x != x ? hi : lo;
+  return p >= hi ? hi : static_cast<int>(p);
+}
+
 void fillSolidSpan(Pixel* out, int n, Pixel c) {
   if (alpha(c) == 255) {
     std::fill(out, out + n, c);
@@ -179,8 +201,7 @@ void Rasterizer::draw(Framebuffer& target, const Quad& q) {
       double lo = px0 + 0.5, hi = px1 + 0.5;
       clipInterval(B * cy - A * c0.x, A, lo, hi);  // s as a function of the pixel centre x
       clipInterval(D * cy - C * c0.x, C, lo, hi);
-      int x0 = std::max(px0, static_cast<int>(std::ceil(lo - 0.5)));
-      int x1 = std::min(px1, static_cast<int>(std::ceil(hi - 0.5)));
+      int x0 = pixelAt(lo, px0, px1), x1 = pixelAt(hi, px0, px1);
       if (x0 < x1) fillSolidSpan(target.row(H - 1 - py) + x0, x1 - x0, c);
     }
     return;
@@ -189,16 +210,18 @@ void Rasterizer::draw(Framebuffer& target, const Quad& q) {
   const Framebuffer& tex = *q.texture;
   const double TW = tex.width(), TH = tex.height();
   Texels texels{&tex, 0, 0, 0, 0};
-  texels.minX = std::clamp(static_cast<int>(std::floor(q.uv.x * TW)), 0, tex.width() - 1);
-  texels.maxX = std::clamp(static_cast<int>(std::ceil(q.uv.xMax() * TW)) - 1, texels.minX, tex.width() - 1);
-  texels.minY = std::clamp(static_cast<int>(std::floor((1.0 - q.uv.yMax()) * TH)), 0, tex.height() - 1);
-  texels.maxY = std::clamp(static_cast<int>(std::ceil((1.0 - q.uv.y) * TH)) - 1, texels.minY, tex.height() - 1);
+  texels.minX = texelIndex(std::floor(q.uv.x * TW), 0, tex.width() - 1);
+  texels.maxX = texelIndex(std::ceil(q.uv.xMax() * TW) - 1, texels.minX, tex.width() - 1);
+  texels.minY = texelIndex(std::floor((1.0 - q.uv.yMax()) * TH), 0, tex.height() - 1);
+  texels.maxY = texelIndex(std::ceil((1.0 - q.uv.y) * TH) - 1, texels.minY, tex.height() - 1);
 
   // Texel position (x from the left, y from the top, at texel centres) per unit of s and t.
   const double tx0 = q.uv.x * TW - 0.5, txS = q.uv.width * TW;
   const double ty0 = (1.0 - q.uv.y) * TH - 0.5, tyT = -q.uv.height * TH;
   // Steps per pixel along x.
-  const int64_t dfx = std::llround(A * txS * 65536.0), dfy = std::llround(C * tyT * 65536.0);
+  const auto stepX = fixed(A * txS), stepY = fixed(C * tyT);
+  if (!stepX || !stepY) return;  // a texture squeezed to nothing or stretched beyond counting
+  const int64_t dfx = *stepX, dfy = *stepY;
 
   // One loop per kind of shading, so the common untinted case carries no per-pixel tests for it.
   // Without an effect, spans go through blendSpan.
@@ -209,12 +232,13 @@ void Rasterizer::draw(Framebuffer& target, const Quad& q) {
       double lo = px0 + 0.5, hi = px1 + 0.5;
       clipInterval(B * cy - A * c0.x, A, lo, hi);
       clipInterval(D * cy - C * c0.x, C, lo, hi);
-      int x0 = std::max(px0, static_cast<int>(std::ceil(lo - 0.5)));
-      int x1 = std::min(px1, static_cast<int>(std::ceil(hi - 0.5)));
+      int x0 = pixelAt(lo, px0, px1), x1 = pixelAt(hi, px0, px1);
       if (x0 >= x1) continue;
       double cx = x0 + 0.5 - c0.x;
       double s = A * cx + B * cy, t = C * cx + D * cy;
-      int64_t fx = std::llround((tx0 + s * txS) * 65536.0), fy = std::llround((ty0 + t * tyT) * 65536.0);
+      auto startX = fixed(tx0 + s * txS), startY = fixed(ty0 + t * tyT);
+      if (!startX || !startY) continue;
+      int64_t fx = *startX, fy = *startY;
       Pixel* out = target.row(H - 1 - py) + x0;
       const int n = x1 - x0;
 
