@@ -231,11 +231,11 @@ TEST(Text, GlyphCacheKeepsGlyphsAcrossLayoutsAndStalesLayoutsWhenCleared) {
   EXPECT_EQ(again.glyphs()[0].page, first.glyphs()[0].page);
   GlyphCache::clear();
   EXPECT_TRUE(first.stale());
-  DrawList list;
-  EXPECT_EQ(first.appendQuads(list, {}), 0);  // never draws from pages that are gone
   TextLayout fresh = TextLayout::layout("cache me", settings(f.font, {0, 0, 300, 50}));
   EXPECT_FALSE(fresh.stale());
-  EXPECT_EQ(fresh.appendQuads(list, {}), 7);
+  DrawList list;
+  EXPECT_EQ(first.appendQuads(list, {}), 7);  // drawn from glyphs rasterized again, never from dead pages
+  for (const Quad& q : list.quads()) EXPECT_EQ(q.texture, fresh.glyphs()[0].page);
 }
 
 TEST(Text, RichTextLabelWithFallbackGlyphsMatchesGolden) {

@@ -361,6 +361,8 @@ TextLayout TextLayout::layout(std::string_view text, const TextSettings& setting
   // Between layouts, never inside one: a layout's glyphs all live in one generation of the cache.
   if (GlyphCache::pageCount() >= GlyphCache::kMaxPages) GlyphCache::clear();
   out.cacheGeneration_ = GlyphCache::generation();
+  out.source_ = std::string(text);
+  out.settings_ = settings;
   TextLayoutBuilder builder(settings, out);
   builder.run(text);
   return out;
@@ -376,7 +378,7 @@ int TextLayout::linkAt(glm::vec2 point) const {
 bool TextLayout::stale() const { return !glyphs_.empty() && cacheGeneration_ != GlyphCache::generation(); }
 
 int TextLayout::appendQuads(DrawList& list, const TextPlacement& p) const {
-  if (stale()) return 0;  // its pages are gone
+  if (stale()) return layout(source_, settings_).appendQuads(list, p);  // its pages are gone
   const float ppu = pixelsPerUnit_;
   // Drawn at the size it was rasterized at, unrotated: glyphs land on whole pixels, texel for pixel.
   const bool pixelExact = p.xAxis.y == 0.0f && p.yAxis.x == 0.0f && std::fabs(p.xAxis.x - ppu) <= 1e-3f * ppu &&
