@@ -85,6 +85,45 @@ inline Pixel sampleBilinear(const Texels& t, int64_t fx, int64_t fy) {
   return lerp(top, bottom, ay);
 }
 
+// Bilinear samples along an unrotated span: the two source rows and their weight hold for the whole
+// span, and each texel column is blended vertically once, so magnified sprites reuse it across pixels.
+class Columns {
+ public:
+  Columns(const Texels& t, int64_t fy) : t_(t) {
+    int y0 = static_cast<int>(fy >> 16);
+    ay_ = static_cast<uint32_t>((fy >> 8) & 0xff);
+    r0_ = t.fb->row(std::clamp(y0, t.minY, t.maxY));
+    r1_ = t.fb->row(std::clamp(y0 + 1, t.minY, t.maxY));
+  }
+  // Calls f(i, sample) for the n pixels of a span starting at fx; state stays in locals so the compiler
+  // keeps it in registers while f writes pixels.
+  template <class F>
+  inline void run(int n, int64_t fx, int64_t dfx, F f) const {
+    const Pixel *r0 = r0_, *r1 = r1_;
+    const uint32_t ay = ay_;
+    const int minX = t_.minX, maxX = t_.maxX;
+    int lastX = std::numeric_limits<int>::min();
+    Pixel left = 0, right = 0;
+    for (int i = 0; i < n; ++i, fx += dfx) {
+      int x = static_cast<int>(fx >> 16);
+      if (x != lastX) {
+        lastX = x;
+        int x0 = std::clamp(x, minX, maxX), x1 = std::clamp(x + 1, minX, maxX);
+        left = ay ? lerp(r0[x0], r1[x0], ay) : r0[x0];
+        right = ay ? lerp(r0[x1], r1[x1], ay) : r0[x1];
+      }
+      uint32_t ax = static_cast<uint32_t>((fx >> 8) & 0xff);
+      f(i, ax ? lerp(left, right, ax) : left);
+    }
+  }
+
+ private:
+  const Texels& t_;
+  const Pixel* r0_;
+  const Pixel* r1_;
+  uint32_t ay_;
+};
+
 inline Pixel sampleNearest(const Texels& t, int64_t fx, int64_t fy) {
   int x = std::clamp(static_cast<int>((fx + 0x8000) >> 16), t.minX, t.maxX);
   int y = std::clamp(static_cast<int>((fy + 0x8000) >> 16), t.minY, t.maxY);
@@ -265,46 +304,19 @@ void Rasterizer::draw(Framebuffer& target, const Quad& q) {
       }
       if (dfy == 0) {
         // Unrotated: the two source rows and their weight hold for the whole span.
-        int y0 = static_cast<int>(fy >> 16);
-        uint32_t ay = static_cast<uint32_t>((fy >> 8) & 0xff);
-        const Pixel* r0 = tex.row(std::clamp(y0, texels.minY, texels.maxY));
-        const Pixel* r1 = tex.row(std::clamp(y0 + 1, texels.minY, texels.maxY));
-        // Columns blended vertically once per texel column: magnified sprites reuse them across pixels.
-        int lastX = std::numeric_limits<int>::min();
-        Pixel left = 0, right = 0;
+        const Columns columns(texels, fy);
         if (plain) {  // sampled into a buffer, then tinted and blended a chunk at a time
           Pixel samples[256];
           for (int done = 0; done < n; done += 256) {
             int m = std::min(256, n - done);
-            for (int i = 0; i < m; ++i, fx += dfx) {
-              int x = static_cast<int>(fx >> 16);
-              if (x != lastX) {
-                lastX = x;
-                int x0 = std::clamp(x, texels.minX, texels.maxX), x1 = std::clamp(x + 1, texels.minX, texels.maxX);
-                left = ay ? lerp(r0[x0], r1[x0], ay) : r0[x0];
-                right = ay ? lerp(r0[x1], r1[x1], ay) : r0[x1];
-              }
-              uint32_t ax = static_cast<uint32_t>((fx >> 8) & 0xff);
-              samples[i] = ax ? lerp(left, right, ax) : left;
-            }
+            columns.run(m, fx + done * dfx, dfx, [&samples](int i, Pixel p) { samples[i] = p; });
             blendSpan(out + done, samples, m, tint);
           }
           continue;
         }
-        for (int i = 0; i < n; ++i, fx += dfx) {
-          int x = static_cast<int>(fx >> 16);
-          if (x != lastX) {
-            lastX = x;
-            int x0 = std::clamp(x, texels.minX, texels.maxX), x1 = std::clamp(x + 1, texels.minX, texels.maxX);
-            left = ay ? lerp(r0[x0], r1[x0], ay) : r0[x0];
-            right = ay ? lerp(r0[x1], r1[x1], ay) : r0[x1];
-          }
-          if ((left | right) == 0) continue;  // transparent texels leave the target alone
-          uint32_t ax = static_cast<uint32_t>((fx >> 8) & 0xff);
-          Pixel p = ax ? lerp(left, right, ax) : left;
-          p = shade(p);
-          out[i] = blend(p, out[i]);
-        }
+        columns.run(n, fx, dfx, [&](int i, Pixel p) {
+          if (p) out[i] = blend(shade(p), out[i]);  // transparent texels leave the target alone
+        });
         continue;
       }
       for (int i = 0; i < n; ++i, fx += dfx, fy += dfy) {
