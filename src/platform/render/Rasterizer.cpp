@@ -333,6 +333,14 @@ void Rasterizer::draw(Framebuffer& target, const Quad& q) {
     rows([&tint](Pixel p) { return grayscale(tint.apply(p)); });
 }
 
+void Rasterizer::blit(const Framebuffer& source, Framebuffer& target) {
+  target.clear(Pixel{0});
+  if (&source == &target || source.empty()) return;
+  Quad q = Quad::axisAligned({0, 0, static_cast<float>(target.width()), static_cast<float>(target.height())});
+  q.texture = &source;
+  draw(target, q);
+}
+
 void Rasterizer::draw(Framebuffer& target, std::span<const Quad> quads) {
   for (const Quad& q : quads) draw(target, q);
 }
