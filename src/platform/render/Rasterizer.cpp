@@ -154,6 +154,7 @@ void blendSpan(Pixel* out, const Pixel* src, int n, const Tint& tint) {
   const __m128i zero = _mm_setzero_si128();
   const __m128i round = _mm_set1_epi16(128);
   const __m128i full = _mm_set1_epi16(255);
+  const __m128i opaque = _mm_set1_epi32(static_cast<int>(0xff000000u));
   const __m128i t = _mm_setr_epi16(static_cast<short>(tint.r), static_cast<short>(tint.g), static_cast<short>(tint.b),
                                    static_cast<short>(tint.a), static_cast<short>(tint.r), static_cast<short>(tint.g),
                                    static_cast<short>(tint.b), static_cast<short>(tint.a));
@@ -167,6 +168,10 @@ void blendSpan(Pixel* out, const Pixel* src, int n, const Tint& tint) {
   for (; i + 4 <= n; i += 4) {
     __m128i s = _mm_loadu_si128(reinterpret_cast<const __m128i*>(src + i));
     if (_mm_movemask_epi8(_mm_cmpeq_epi32(s, zero)) == 0xffff) continue;  // transparent: nothing to do
+    if (tint.identity && _mm_movemask_epi8(_mm_cmpeq_epi32(_mm_and_si128(s, opaque), opaque)) == 0xffff) {
+      _mm_storeu_si128(reinterpret_cast<__m128i*>(out + i), s);  // opaque: it replaces the target
+      continue;
+    }
     __m128i d = _mm_loadu_si128(reinterpret_cast<const __m128i*>(out + i));
     __m128i lo = shadeBlend(_mm_unpacklo_epi8(s, zero), _mm_unpacklo_epi8(d, zero));
     __m128i hi = shadeBlend(_mm_unpackhi_epi8(s, zero), _mm_unpackhi_epi8(d, zero));
