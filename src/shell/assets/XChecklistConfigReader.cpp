@@ -8,6 +8,8 @@
 #include <cstring>
 #include <limits>
 
+#include "platform/engine/JsonText.h"
+
 namespace shell::checklist {
 
 std::optional<XChecklistConfig> XChecklistConfigReader::Read(std::string& text, std::string& error) {
@@ -15,7 +17,8 @@ std::optional<XChecklistConfig> XChecklistConfigReader::Read(std::string& text, 
   rapidjson::InsituStringStream stream(text.data() + start);
   XChecklistConfigReader handler;
   rapidjson::Reader reader;
-  reader.Parse<rapidjson::kParseInsituFlag>(stream, handler);
+  // Iterative, so that no nesting can overflow the stack; the handler bounds the depth itself.
+  reader.Parse<rapidjson::kParseInsituFlag | rapidjson::kParseIterativeFlag>(stream, handler);
   if (reader.HasParseError()) {
     error = reader.GetParseErrorCode() == rapidjson::kParseErrorTermination && !handler._error.empty()
                 ? handler._error
@@ -52,7 +55,11 @@ bool XChecklistConfigReader::OnValue(const Value& value) {
     case Where::Names:
       return AddName(value);
     case Where::Skip:
-      if (value.kind == Kind::Object || value.kind == Kind::Array) ++_skipDepth;
+      if (value.kind == Kind::Object || value.kind == Kind::Array) {
+        // The format's own members sit at most four levels down; skipped values may go further, but
+        // not without bound.
+        if (++_skipDepth > static_cast<int>(engine::JsonText::kMaxDepth)) return TooDeep();
+      }
       return true;
     default:
       return Fail("no value here");  // the reader never sends one: values follow keys inside objects
@@ -73,9 +80,9 @@ bool XChecklistConfigReader::Key(const char* text, rapidjson::SizeType length, b
   _where = inRoot ? Where::RootValue : Where::RecordValue;
   _field = FieldOf(key);
   std::uint32_t bit = FieldBit(_field) & (inRoot ? RootFields() : _recordFields);
-  if (bit == 0) {
+  if (bit == 0) {  // a member that no field bears: skipped, however often it appears
     _field = Field::Unknown;
-    return NoteUnknownMember(key, inRoot ? _rootUnknownKeys : _recordUnknownKeys);
+    return true;
   }
   std::uint32_t& seen = inRoot ? _rootSeen : _recordSeen;
   if ((seen & bit) != 0) return Repeated(key);
@@ -167,12 +174,6 @@ bool XChecklistConfigReader::EndArray(rapidjson::SizeType) {
   }
 }
 
-bool XChecklistConfigReader::NoteUnknownMember(std::string_view key, std::vector<std::string>& unknownKeys) {
-  if (std::find(unknownKeys.begin(), unknownKeys.end(), key) != unknownKeys.end()) return Repeated(key);
-  unknownKeys.emplace_back(key);
-  return true;
-}
-
 bool XChecklistConfigReader::Repeated(std::string_view key) {
   std::string where = _where == Where::RootValue ? "the document" : fmt::format("{0}[{1}]", ListName(_list), _recordIndex);
   _error = fmt::format("{0}: member {1:?} appears twice", where, key);
@@ -219,7 +220,6 @@ bool XChecklistConfigReader::RootMember(const Value& value) {
 
 bool XChecklistConfigReader::StartRecord() {
   _recordSeen = 0;
-  _recordUnknownKeys.clear();
   _file = nullptr;
   _bundle = nullptr;
   _scene = nullptr;
@@ -309,6 +309,7 @@ bool XChecklistConfigReader::ReadUint32(const Value& value, std::uint32_t& out) 
 }
 
 bool XChecklistConfigReader::ReadText(const Value& value, std::string& out) {
+  if (value.kind == Kind::Null) return true;  // as absent: older writers put null for an empty text
   if (value.kind != Kind::String) return Fail("a string");
   out.assign(value.text);
   return true;
@@ -325,6 +326,11 @@ bool XChecklistConfigReader::ReadNames(const Value& value, std::optional<std::ve
   _nameIndex = 0;
   _where = Where::Names;
   return true;
+}
+
+bool XChecklistConfigReader::TooDeep() {
+  _error = fmt::format("{0}: nested deeper than {1} levels", Position(), engine::JsonText::kMaxDepth);
+  return false;
 }
 
 bool XChecklistConfigReader::Fail(std::string_view expected) {

@@ -12,10 +12,11 @@
 
 namespace shell::checklist {
 
-// Reads the checklist file with RapidJSON's SAX reader, straight into records. Strict where the format
-// is: a value of the wrong type or range, a member named twice in one object of the format, malformed
-// JSON, or a bundle or script name that is not a single safe path component makes the whole document
-// unreadable. Members that no field bears are skipped whatever they hold.
+// Reads the checklist file with RapidJSON's iterative SAX reader, straight into records. Strict where the
+// format is: a value of the wrong type or range, a field named twice in one object, malformed JSON,
+// nesting beyond engine::JsonText::kMaxDepth, or a bundle or script name that is not a single safe path
+// component makes the whole document unreadable. Members that no field bears are skipped whatever they
+// hold and however often they appear; a null text reads as absent.
 class XChecklistConfigReader {
  public:
   // Parses `text` in place (its bytes are overwritten). On failure `error` names what was wrong.
@@ -80,8 +81,6 @@ class XChecklistConfigReader {
   bool StartRecord();
   bool EndRecord();
   bool SkipOrReturn(const Value& value, Where returnTo);
-  // A member that no field of its object bears: skipped, but it too may appear only once.
-  bool NoteUnknownMember(std::string_view key, std::vector<std::string>& unknownKeys);
   // The error paths, apart so that the hot paths around them need no stack frame of their own.
   [[gnu::cold]] bool Repeated(std::string_view key);
   [[gnu::cold]] bool UnsafeName();
@@ -97,6 +96,7 @@ class XChecklistConfigReader {
     return true;
   }
   [[gnu::cold]] bool Fail(std::string_view expected);
+  [[gnu::cold]] bool TooDeep();
   std::string Position() const;
 
   XChecklistConfig _config;
@@ -111,8 +111,6 @@ class XChecklistConfigReader {
   std::size_t _nameIndex = 0;
   std::uint32_t _rootSeen = 0;    // bit per known member of the document already read
   std::uint32_t _recordSeen = 0;  // the same for the record being read
-  std::vector<std::string> _rootUnknownKeys;
-  std::vector<std::string> _recordUnknownKeys;
   File* _file = nullptr;  // the bundle or script being read
   Bundle* _bundle = nullptr;
   SceneRecord* _scene = nullptr;

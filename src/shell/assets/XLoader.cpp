@@ -40,23 +40,35 @@ std::shared_ptr<XChecklist::SceneRecord> sceneRecord(const std::string& name) {
   return XLoader::CurrentCheckList ? XLoader::CurrentCheckList->GetScene(name) : nullptr;
 }
 
-// The shipped checklist, or the installed one when asked for and usable; an empty installed one is
-// deleted. Nothing when neither can be read.
-std::optional<std::string> readChecklistText(bool useExternalFolder, const std::string& installed) {
+std::optional<std::string> readShippedChecklist() {
+  return AssetKit::LoadTextFromStreamingAssets(
+      engine::files::join(Defines::StreamingAssetsPath(), Defines::ChecklistFileName));
+}
+
+// The installed checklist when asked for and usable, else the shipped one. An empty installed file is
+// deleted; one that cannot be read or loaded stays for the next update to replace, and the shipped one
+// serves meanwhile.
+std::shared_ptr<XChecklist> loadChecklist(bool useExternalFolder, const std::string& installed) {
   std::error_code ec;
   if (useExternalFolder && std::filesystem::exists(installed, ec)) {
     auto text = engine::files::read(installed);
     engine::Debug::Log("[XLoader.Initialize]Load Checklist in ext path: {0}", installed);
-    if (text && !text->empty()) return text;
-    if (text) {
+    if (text && !text->empty()) {
+      if (auto checklist = XChecklist::CreateFromData(std::move(*text))) return checklist;
+      engine::Debug::LogError("[XLoader.Initialize] Checklist damaged, the shipped one serves: {0}", installed);
+    } else if (text) {
       engine::Debug::Log("[XLoader.Initialize] Checklist damaged, delete now: {0}...", installed);
       std::filesystem::remove(installed, ec);
     } else {
-      engine::Debug::LogError("[XLoader.Initialize] can't read {0}", installed);
+      engine::Debug::LogError("[XLoader.Initialize] can't read {0}, the shipped one serves", installed);
     }
   }
-  return AssetKit::LoadTextFromStreamingAssets(
-      engine::files::join(Defines::StreamingAssetsPath(), Defines::ChecklistFileName));
+  auto text = readShippedChecklist();
+  if (!text || text->empty()) {
+    engine::Debug::Log("[XLoader.Initialize]Checklist not exist {0}", installed);
+    return nullptr;
+  }
+  return XChecklist::CreateFromData(std::move(*text));
 }
 
 }  // namespace
@@ -66,14 +78,12 @@ std::shared_ptr<XChecklist> XLoader::CurrentCheckList;
 void XLoader::Initialize(bool useExternalFolder) {
   CurrentCheckList = nullptr;
   const std::string installed = engine::files::join(Defines::PersistentDataPath(), Defines::ChecklistFileName);
-  auto text = readChecklistText(useExternalFolder, installed);
-  if (!text || text->empty()) {
-    engine::Debug::Log("[XLoader.Initialize]Checklist not exist {0}", installed);
-  } else {
-    CurrentCheckList = XChecklist::CreateFromData(std::move(*text));
-  }
+  CurrentCheckList = loadChecklist(useExternalFolder, installed);
   BundleRuntimeManager::Instance().Initialize();
-  engine::SpriteAtlasManager::atlasRequested.add(&XLoader::_SpriteAtlasRequested);
+  // Listening once: a handler added on every call would load each requested atlas once per call.
+  static int atlasHandler = -1;
+  engine::SpriteAtlasManager::atlasRequested.remove(atlasHandler);
+  atlasHandler = engine::SpriteAtlasManager::atlasRequested.add(&XLoader::_SpriteAtlasRequested);
 }
 
 std::shared_ptr<engine::Object> XLoader::Load(std::string_view path, std::string_view type) {

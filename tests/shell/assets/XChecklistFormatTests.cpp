@@ -113,6 +113,10 @@ TEST(XChecklistFormat, ReadingIsTolerantWhereTheFormatIs) {
        R"("scripts":[{"size":1,"future":[{"x":[1]}],"location":1,"checksum":9,"name":"s"}]})"},
       {"members of another record kind are unknown here", R"({"scripts":[{"name":"s","cacheType":"x","inBundle":3}],"version":7})"},
       {"whitespace and a byte-order mark", "\xEF\xBB\xBF \n{ \"version\" :\t7 }\n"},
+      {"unknown members repeated", R"({"x":1,"bundles":[],"x":{},"version":7,"x":[]})"},
+      {"unknown record members repeated", R"({"scripts":[{"name":"a","y":1,"y":{"z":[]},"y":null}],"version":7})"},
+      {"null texts", R"({"scenes":[{"name":null,"inBundle":null}],"spritePacks":[{"name":"p","realName":null}],)"
+                     R"("bundleRules":[{"directory":null}],"version":7})"},
   };
   for (const auto& c : cases) {
     std::string error;
@@ -162,7 +166,8 @@ TEST(XChecklistFormat, HostileDocumentsAreRefusedWithTheReason) {
       {R"({"scripts":[{"name":"a","size":1e400}]})", "malformed JSON at offset"},
       {R"({"scripts":[{"name":"a","location":true}]})", "scripts[0].location: expected a 32-bit signed integer"},
       {R"({"bundles":[{"name":"a","cacheType":4294967295}]})", "bundles[0].cacheType: expected a 32-bit signed integer"},
-      {R"({"bundles":[{"name":null}]})", "bundles[0].name: expected a string"},
+      {R"({"bundles":[{"name":null}]})", "bundles[0] \"\": the name is not a safe file name"},
+      {R"({"bundles":[{"name":1}]})", "bundles[0].name: expected a string"},
       {R"({"bundles":[{"name":"a","dependencies":"b"}]})", "bundles[0].dependencies: expected an array of strings or null"},
       {R"({"bundles":[{"name":"a","dependencies":["b",null]}]})", "bundles[0].dependencies[1]: expected a string"},
       {R"({"scenes":[{"name":"s","inBundle":3}]})", "scenes[0].inBundle: expected a string"},
@@ -170,9 +175,9 @@ TEST(XChecklistFormat, HostileDocumentsAreRefusedWithTheReason) {
       {R"({"bundleRules":[{"directory":"a/","rule":"1"}]})", "bundleRules[0].rule: expected a 32-bit signed integer"},
       {R"({"bundleRules":[{"directory":[]}]})", "bundleRules[0].directory: expected a string"},
       {R"({"version":1,"version":2})", "the document: member \"version\" appears twice"},
-      {R"({"x":1,"bundles":[],"x":{}})", "the document: member \"x\" appears twice"},
       {R"({"scripts":[{"name":"a"},{"name":"b","checksum":1,"checksum":1}]})", "scripts[1]: member \"checksum\" appears twice"},
-      {R"({"scripts":[{"name":"a","y":1,"y":1}]})", "scripts[0]: member \"y\" appears twice"},
+      {R"({"bundles":[{"name":"a","name":"b"}]})", "bundles[0]: member \"name\" appears twice"},
+      {"{\"x\":" + std::string(65, '[') + std::string(65, ']') + "}", "nested deeper than 64 levels"},
       {R"({"version":1)", "malformed JSON at offset"},
       {R"({"version":1,})", "malformed JSON at offset"},
       {R"({"version":1} {})", "malformed JSON at offset"},
@@ -185,6 +190,35 @@ TEST(XChecklistFormat, HostileDocumentsAreRefusedWithTheReason) {
     EXPECT_FALSE(parse(c.text, &error)) << c.text;
     EXPECT_NE(error.find(c.reason), std::string::npos) << c.text << " gave: " << error;
   }
+}
+
+// Documents that once overflowed the stack or took quadratic time: each parses in a bounded stack and
+// one pass.
+TEST(XChecklistFormat, HugeNestingAndManyUnknownMembersAreHandledInOnePass) {
+  std::string deep = "{\"version\":1,\"x\":" + std::string(200'000, '[') + std::string(200'000, ']') + "}";
+  std::string error;
+  EXPECT_FALSE(parse(deep, &error));
+  EXPECT_NE(error.find("nested deeper than"), std::string::npos) << error;
+  std::string deepList = "{\"bundles\":[{\"name\":\"a\",\"dependencies\":" + std::string(200'000, '[') + "}";
+  EXPECT_FALSE(parse(deepList, &error));
+  EXPECT_NE(error.find("bundles[0].dependencies[0]: expected a string"), std::string::npos) << error;
+
+  std::string wide = R"({"scripts":[{"name":"s")";
+  for (int i = 0; i < 80'000; ++i) wide += ",\"k" + std::to_string(i) + "\":" + std::to_string(i);
+  wide += R"(,"k1":0}],"version":3})";
+  auto config = parse(wide, &error);
+  ASSERT_TRUE(config) << error;
+  EXPECT_EQ(config->scripts.size(), 1u);
+  EXPECT_EQ(config->version, 3);
+}
+
+TEST(XChecklistFormat, NullTextsReadAsAbsent) {
+  auto config = parse(R"({"scenes":[{"name":"s","inBundle":null}],"spritePacks":[{"name":"p","realName":null}],)"
+                      R"("bundleRules":[{"directory":null,"rule":1}]})");
+  ASSERT_TRUE(config);
+  EXPECT_EQ(config->scenes[0]->inBundle, "");
+  EXPECT_EQ(config->spritePacks[0]->realName, "");
+  EXPECT_EQ(config->bundleRules[0]->directory, "/") << "the constructor's default";
 }
 
 TEST(XChecklistFormat, FileNamesThatLeaveTheirFolderAreRefused) {
