@@ -27,6 +27,8 @@ class AssetKit {
   // nothing (with an error log line) when the file cannot be opened or read, so a caller that forgets
   // to check cannot mistake it for a checksum.
   static std::optional<std::uint32_t> ComputeFileChecksum(const std::string& path);
+  // The threads that hash one large file at once (each its own segment).
+  static unsigned ChecksumThreads();
 
   // CRC-32 of the text's ASCII encoding: every character outside ASCII counts as one "?".
   static std::uint32_t CrcHash(std::string_view text);

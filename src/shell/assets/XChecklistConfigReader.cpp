@@ -227,13 +227,13 @@ bool XChecklistConfigReader::StartRecord() {
   _rule = nullptr;
   switch (_list) {
     case List::Bundles: {
-      auto& bundle = _config.bundles.emplace_back(std::make_shared<Bundle>());
+      auto& bundle = _config.bundles.emplace_back(_bundleBlocks.Next());
       _bundle = bundle.get();
       _file = _bundle;
       break;
     }
     case List::Scripts:
-      _file = _config.scripts.emplace_back(std::make_shared<Script>()).get();
+      _file = _config.scripts.emplace_back(_scriptBlocks.Next()).get();
       break;
     case List::Scenes:
       _scene = _config.scenes.emplace_back(std::make_shared<SceneRecord>()).get();

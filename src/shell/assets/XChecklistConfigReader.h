@@ -2,7 +2,9 @@
 
 #include <rapidjson/rapidjson.h>
 
+#include <algorithm>
 #include <cstdint>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -57,6 +59,27 @@ class XChecklistConfigReader {
     Kind kind;
     std::uint64_t magnitude = 0;
     std::string_view text = {};
+  };
+
+  // Hands out records from contiguous blocks: one allocation for many records, and a teardown that
+  // walks memory in order. Each record shares ownership of its block (a std::shared_ptr aliasing into
+  // it), so a record outlives its config like any other, keeping its block alive.
+  template <class T>
+  class RecordBlocks {
+   public:
+    std::shared_ptr<T> Next() {
+      if (_used == _capacity) {
+        _capacity = _capacity == 0 ? 64 : std::min<std::size_t>(_capacity * 2, 8192);
+        _block = std::make_shared<T[]>(_capacity);
+        _used = 0;
+      }
+      return std::shared_ptr<T>(_block, &_block[_used++]);
+    }
+
+   private:
+    std::shared_ptr<T[]> _block;
+    std::size_t _used = 0;
+    std::size_t _capacity = 0;
   };
 
   XChecklistConfigReader() = default;
@@ -118,6 +141,8 @@ class XChecklistConfigReader {
   BundlePackRule* _rule = nullptr;
   std::optional<std::vector<std::string>>* _names = nullptr;  // the list of names being read
   std::vector<std::string_view> _pendingNames;                // its names read so far, in the document
+  RecordBlocks<Bundle> _bundleBlocks;
+  RecordBlocks<Script> _scriptBlocks;
 };
 
 }  // namespace shell::checklist

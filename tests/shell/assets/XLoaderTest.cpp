@@ -374,7 +374,7 @@ TEST_F(Loader, LuaReachesTheLoaderWithTypeNames) {
     CS.XLoader.LoadAsync("ui/b.txt", function(asset) anyType = asset ~= nil end)
     CS.XLoader.LoadAsync("ui/b.txt", "TextAsset", function(asset) typed = asset ~= nil end)
     CS.XLoader.LoadMultiAsync({"ui/a.txt", "ui/b.txt"}, function(list) multiAsync = #list end)
-    CS.XLoader.LoadSpriteAsync("hud/buttons/btn_cancel.png", function(s) sprite = s end)
+    CS.XLoader.LoadSpriteAsync("hud/buttons/btn_cancel.png", function(s) sprite = s; spriteName = s.name end)
     CS.XLoader.LoadSceneAsync("Town", function(ok) town = ok end)
   )lua");
   ASSERT_TRUE(ran) << ran.error();
@@ -401,6 +401,7 @@ TEST_F(Loader, LuaReachesTheLoaderWithTypeNames) {
   EXPECT_EQ(*env->getGlobal<int>("asyncLength"), 3);
   EXPECT_TRUE(*env->getGlobal<bool>("town"));
   EXPECT_EQ((*env->getGlobal<std::shared_ptr<engine::Sprite>>("sprite"))->name(), "btn_cancel");
+  EXPECT_EQ(env->getGlobal<std::string>("spriteName"), "btn_cancel") << "a sprite reaches Lua as a Sprite";
   EXPECT_EQ(*env->getGlobal<int>("multiAsync"), 2);
   EXPECT_TRUE(*env->getGlobal<bool>("typed"));
   EXPECT_TRUE(*env->getGlobal<bool>("anyType"));
