@@ -292,6 +292,10 @@ std::optional<std::string> AssetKit::LoadTextFromStreamingAssets(const std::stri
   return text;
 }
 
+std::optional<std::string> AssetKit::StreamingAssetsFilePath(const std::string& filePath) {
+  return packageFilePath(filePath);
+}
+
 std::optional<std::string> AssetKit::LoadBytesFromStreamingAssets(const std::string& filePath) {
   return loadFromPackage(filePath);
 }

@@ -41,6 +41,9 @@ class AssetKit {
   // it cannot be read. The text form drops a leading UTF-8 byte-order mark.
   static std::optional<std::string> LoadTextFromStreamingAssets(const std::string& filePath);
   static std::optional<std::string> LoadBytesFromStreamingAssets(const std::string& filePath);
+  // The plain file that a package address names (a path, or a file:// URL), for readers that stream
+  // it; nothing for an address that must be fetched.
+  static std::optional<std::string> StreamingAssetsFilePath(const std::string& filePath);
 
   // Whether pathChild lies below pathParent, both taken as absolute normalised paths; a folder is not
   // inside itself and a parent given with a trailing slash never matches.

@@ -54,7 +54,15 @@ std::shared_ptr<XChecklist> XChecklist::CreateEmpty() { return std::make_shared<
 
 std::shared_ptr<XChecklist> XChecklist::CreateFromData(std::string text) {
   std::string error;
-  auto config = XChecklistConfig::Parse(std::move(text), &error);
+  return FromConfig(XChecklistConfig::Parse(std::move(text), &error), error);
+}
+
+std::shared_ptr<XChecklist> XChecklist::CreateFromFile(const std::string& path) {
+  std::string error;
+  return FromConfig(XChecklistConfig::ParseFile(path, &error), error);
+}
+
+std::shared_ptr<XChecklist> XChecklist::FromConfig(std::optional<XChecklistConfig> config, std::string& error) {
   auto checklist = CreateEmpty();
   if (!config || !checklist->AddContent(std::move(*config), true, &error)) {
     engine::Debug::LogError("[CreateFromFile] failed, reason:{0}", error);

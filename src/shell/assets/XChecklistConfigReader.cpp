@@ -1,24 +1,40 @@
 #include "shell/assets/XChecklistConfigReader.h"
 
 #include <fmt/format.h>
+#include <fcntl.h>
 #include <rapidjson/error/en.h>
+#include <rapidjson/filereadstream.h>
 #include <rapidjson/reader.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <algorithm>
+#include <cerrno>
+#include <cstdio>
 #include <cstring>
 #include <limits>
 
 #include "platform/engine/JsonText.h"
 
 namespace shell::checklist {
+namespace {
 
-std::optional<XChecklistConfig> XChecklistConfigReader::Read(std::string& text, std::string& error) {
-  std::size_t start = text.starts_with("\xEF\xBB\xBF") ? 3 : 0;  // tolerate a byte-order mark
-  rapidjson::InsituStringStream stream(text.data() + start);
+constexpr std::string_view kByteOrderMark = "\xEF\xBB\xBF";
+constexpr std::size_t kReadBufferSize = 1 << 20;
+constexpr std::size_t kTextChunkSize = 1 << 20;
+
+}  // namespace
+
+template <unsigned Flags, class Stream>
+std::optional<XChecklistConfig> XChecklistConfigReader::ReadStream(Stream& stream, std::size_t start,
+                                                                   std::size_t size, std::string& error) {
   XChecklistConfigReader handler;
   rapidjson::Reader reader;
-  // Iterative, so that no nesting can overflow the stack; the handler bounds the depth itself.
-  reader.Parse<rapidjson::kParseInsituFlag | rapidjson::kParseIterativeFlag>(stream, handler);
+  // The reader's recursive descent is safe here: it calls the handler at the start of every object and
+  // array before it descends, and the handler refuses any nesting deeper than the format's four levels
+  // plus kMaxDepth for skipped members, so the stack stays bounded (and the recursive reader is a
+  // third faster than the iterative one).
+  reader.Parse<Flags>(stream, handler);
   if (reader.HasParseError()) {
     error = reader.GetParseErrorCode() == rapidjson::kParseErrorTermination && !handler._error.empty()
                 ? handler._error
@@ -26,12 +42,65 @@ std::optional<XChecklistConfig> XChecklistConfigReader::Read(std::string& text, 
                               rapidjson::GetParseError_En(reader.GetParseErrorCode()));
     return std::nullopt;
   }
-  // The in-place stream ends at the first NUL byte; anything after it would go unread.
-  if (start + stream.Tell() != text.size()) {
+  // The reader takes a NUL byte for the end of the text; anything after it would go unread.
+  if (start + stream.Tell() != size) {
     error = fmt::format("malformed JSON at offset {0}: NUL byte in the document", start + stream.Tell());
     return std::nullopt;
   }
   return std::move(handler._config);
+}
+
+std::optional<XChecklistConfig> XChecklistConfigReader::Read(std::string& text, std::string& error) {
+  std::size_t start = text.starts_with(kByteOrderMark) ? kByteOrderMark.size() : 0;  // tolerated
+  rapidjson::InsituStringStream stream(text.data() + start);
+  return ReadStream<rapidjson::kParseInsituFlag>(stream, start, text.size(), error);
+}
+
+std::optional<XChecklistConfig> XChecklistConfigReader::ReadFile(const std::string& path, std::string& error) {
+  int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+  if (fd < 0) {
+    error = fmt::format("cannot open {0}: {1}", path, std::strerror(errno));
+    return std::nullopt;
+  }
+  struct ::stat info {};
+  if (::fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)) {
+    ::close(fd);
+    error = fmt::format("{0} is not a regular file", path);
+    return std::nullopt;
+  }
+  std::unique_ptr<FILE, int (*)(FILE*)> file(::fdopen(fd, "rb"), &std::fclose);
+  if (!file) {
+    ::close(fd);
+    error = fmt::format("cannot read {0}: {1}", path, std::strerror(errno));
+    return std::nullopt;
+  }
+  std::vector<char> buffer(kReadBufferSize);
+  rapidjson::FileReadStream stream(file.get(), buffer.data(), buffer.size());
+  std::size_t start = 0;
+  if (const char* head = stream.Peek4(); head && std::string_view(head, 3) == kByteOrderMark) {
+    for (; start < kByteOrderMark.size(); ++start) stream.Take();
+  }
+  auto config = ReadStream<rapidjson::kParseDefaultFlags>(stream, 0, static_cast<std::size_t>(info.st_size), error);
+  if (config && std::ferror(file.get())) {
+    error = fmt::format("cannot read {0}: {1}", path, std::strerror(errno));
+    return std::nullopt;
+  }
+  return config;
+}
+
+Text XChecklistConfigReader::RecordStorage::Store(std::string_view text) {
+  if (text.size() + 1 > _left) {
+    std::size_t size = std::max(kTextChunkSize, text.size() + 1);
+    _chunks.push_back(std::make_unique_for_overwrite<char[]>(size));
+    _free = _chunks.back().get();
+    _left = size;
+  }
+  char* stored = _free;
+  std::memcpy(stored, text.data(), text.size());
+  stored[text.size()] = '\0';
+  _free += text.size() + 1;
+  _left -= text.size() + 1;
+  return Text::View(stored, text.size());
 }
 
 bool XChecklistConfigReader::Int64(std::int64_t value) {
@@ -68,7 +137,7 @@ bool XChecklistConfigReader::OnValue(const Value& value) {
 
 bool XChecklistConfigReader::AddName(const Value& value) {
   if (value.kind != Kind::String) return Fail("a string");
-  _pendingNames.push_back(value.text);
+  _pendingNames.push_back(_storage->Store(value.text));
   ++_nameIndex;
   return true;
 }
@@ -162,10 +231,14 @@ bool XChecklistConfigReader::EndArray(rapidjson::SizeType) {
       _where = Where::Root;
       return true;
     case Where::Names:
-      // Collected first so that the list is allocated once at its size. The views stay valid: the
-      // document is parsed in place and each string's bytes are rewritten only while it is read.
-      (*_names)->reserve(_pendingNames.size());
-      for (std::string_view name : _pendingNames) (*_names)->emplace_back(name);
+      // Collected first so that the list is allocated once at its size.
+      if (_dependencies) {
+        _dependencies->reserve(_pendingNames.size());
+        for (Text& name : _pendingNames) _dependencies->push_back(std::move(name));
+      } else {
+        _packable->reserve(_pendingNames.size());
+        for (const Text& name : _pendingNames) _packable->emplace_back(name.view());
+      }
       _pendingNames.clear();
       _where = Where::Record;
       return true;
@@ -227,13 +300,13 @@ bool XChecklistConfigReader::StartRecord() {
   _rule = nullptr;
   switch (_list) {
     case List::Bundles: {
-      auto& bundle = _config.bundles.emplace_back(_bundleBlocks.Next());
+      auto& bundle = _config.bundles.emplace_back(RecordStorage::New<Bundle>(_storage));
       _bundle = bundle.get();
       _file = _bundle;
       break;
     }
     case List::Scripts:
-      _file = _config.scripts.emplace_back(_scriptBlocks.Next()).get();
+      _file = _config.scripts.emplace_back(RecordStorage::New<Script>(_storage)).get();
       break;
     case List::Scenes:
       _scene = _config.scenes.emplace_back(std::make_shared<SceneRecord>()).get();
@@ -267,19 +340,18 @@ bool XChecklistConfigReader::UnsafeName() {
 bool XChecklistConfigReader::RecordMember(const Value& value) {
   _where = Where::Record;
   switch (_field) {
-    case Field::Name: {
-      std::string* name = _file ? &_file->name : _scene ? &_scene->name : &_spritePack->name;
-      return ReadText(value, *name);
-    }
+    case Field::Name:
+      if (_file) return ReadText(value, _file->name);
+      return ReadText(value, _scene ? _scene->name : _spritePack->name);
     case Field::Checksum: return ReadUint32(value, _file->checksum);
     case Field::Location: return ReadEnum(value, _file->location);
     case Field::Size: return ReadUint32(value, _file->size);
-    case Field::Dependencies: return ReadNames(value, _bundle->dependencies);
+    case Field::Dependencies: return ReadNames(value, _bundle->dependencies, _dependencies);
     case Field::CacheType: return ReadEnum(value, _bundle->cacheType);
     case Field::BundleType: return ReadEnum(value, _bundle->bundleType);
     case Field::InBundle: return ReadText(value, _scene->inBundle);
     case Field::RealName: return ReadText(value, _spritePack->realName);
-    case Field::Packable: return ReadNames(value, _spritePack->packable);
+    case Field::Packable: return ReadNames(value, _spritePack->packable, _packable);
     case Field::Directory: return ReadText(value, _rule->directory);
     case Field::Rule: return ReadEnum(value, _rule->rule);
     default: return SkipOrReturn(value, Where::Record);
@@ -315,14 +387,23 @@ bool XChecklistConfigReader::ReadText(const Value& value, std::string& out) {
   return true;
 }
 
-bool XChecklistConfigReader::ReadNames(const Value& value, std::optional<std::vector<std::string>>& out) {
+bool XChecklistConfigReader::ReadText(const Value& value, Text& out) {
+  if (value.kind == Kind::Null) return true;
+  if (value.kind != Kind::String) return Fail("a string");
+  out = _storage->Store(value.text);
+  return true;
+}
+
+template <class Names>
+bool XChecklistConfigReader::ReadNames(const Value& value, std::optional<Names>& out, Names*& target) {
   if (value.kind == Kind::Null) {
     out.reset();
     return true;
   }
   if (value.kind != Kind::Array) return Fail("an array of strings or null");
-  out.emplace();
-  _names = &out;
+  _dependencies = nullptr;
+  _packable = nullptr;
+  target = &out.emplace();
   _nameIndex = 0;
   _where = Where::Names;
   return true;

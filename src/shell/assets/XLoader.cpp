@@ -40,9 +40,25 @@ std::shared_ptr<XChecklist::SceneRecord> sceneRecord(const std::string& name) {
   return XLoader::CurrentCheckList ? XLoader::CurrentCheckList->GetScene(name) : nullptr;
 }
 
-std::optional<std::string> readShippedChecklist() {
-  return AssetKit::LoadTextFromStreamingAssets(
-      engine::files::join(Defines::StreamingAssetsPath(), Defines::ChecklistFileName));
+// Whether a checklist file is there with content: a missing or empty one counts as absent. Anything
+// else (a folder too) is there, for the reader to accept or refuse with its reason.
+bool hasContent(const std::string& path) {
+  std::error_code ec;
+  auto status = std::filesystem::status(path, ec);
+  if (ec || !std::filesystem::exists(status)) return false;
+  return !std::filesystem::is_regular_file(status) || std::filesystem::file_size(path, ec) > 0;
+}
+
+// The shipped checklist: streamed from its file where the package is a folder, else read whole.
+std::shared_ptr<XChecklist> loadShippedChecklist(const std::string& installed) {
+  const std::string address = engine::files::join(Defines::StreamingAssetsPath(), Defines::ChecklistFileName);
+  if (auto path = AssetKit::StreamingAssetsFilePath(address)) {
+    if (hasContent(*path)) return XChecklist::CreateFromFile(*path);
+  } else if (auto text = AssetKit::LoadTextFromStreamingAssets(address); text && !text->empty()) {
+    return XChecklist::CreateFromData(std::move(*text));
+  }
+  engine::Debug::Log("[XLoader.Initialize]Checklist not exist {0}", installed);
+  return nullptr;
 }
 
 // The installed checklist when asked for and usable, else the shipped one. An empty installed file is
@@ -51,24 +67,16 @@ std::optional<std::string> readShippedChecklist() {
 std::shared_ptr<XChecklist> loadChecklist(bool useExternalFolder, const std::string& installed) {
   std::error_code ec;
   if (useExternalFolder && std::filesystem::exists(installed, ec)) {
-    auto text = engine::files::read(installed);
     engine::Debug::Log("[XLoader.Initialize]Load Checklist in ext path: {0}", installed);
-    if (text && !text->empty()) {
-      if (auto checklist = XChecklist::CreateFromData(std::move(*text))) return checklist;
+    if (hasContent(installed)) {
+      if (auto checklist = XChecklist::CreateFromFile(installed)) return checklist;
       engine::Debug::LogError("[XLoader.Initialize] Checklist damaged, the shipped one serves: {0}", installed);
-    } else if (text) {
+    } else {
       engine::Debug::Log("[XLoader.Initialize] Checklist damaged, delete now: {0}...", installed);
       std::filesystem::remove(installed, ec);
-    } else {
-      engine::Debug::LogError("[XLoader.Initialize] can't read {0}, the shipped one serves", installed);
     }
   }
-  auto text = readShippedChecklist();
-  if (!text || text->empty()) {
-    engine::Debug::Log("[XLoader.Initialize]Checklist not exist {0}", installed);
-    return nullptr;
-  }
-  return XChecklist::CreateFromData(std::move(*text));
+  return loadShippedChecklist(installed);
 }
 
 }  // namespace

@@ -187,7 +187,10 @@ XChecklist::Location fileLocation(const XChecklist::File& f) { return f.location
 void setFileLocation(XChecklist::File& f, XChecklist::Location location) { f.location = location; }
 std::string fullName(const XChecklist::File& f) { return f.FullName(); }
 std::string externalFolder(const XChecklist::File& f) { return f.ExternalFolder(); }
-std::optional<std::vector<std::string>> dependencies(const XChecklist::Bundle& b) { return b.dependencies; }
+std::optional<std::vector<std::string>> dependencies(const XChecklist::Bundle& b) {
+  if (!b.dependencies) return std::nullopt;
+  return std::vector<std::string>(b.dependencies->begin(), b.dependencies->end());
+}
 XChecklist::CacheType cacheType(const XChecklist::Bundle& b) { return b.cacheType; }
 XChecklist::BundleType bundleType(const XChecklist::Bundle& b) { return b.bundleType; }
 std::string sceneName(const XChecklist::SceneRecord& s) { return s.name; }
