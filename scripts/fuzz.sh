@@ -41,6 +41,7 @@ if [ ${#names[@]} -eq 0 ]; then
   exit 0
 fi
 
+export UBSAN_OPTIONS="suppressions=$root/fuzz/ubsan.supp:print_stacktrace=1${UBSAN_OPTIONS:+:$UBSAN_OPTIONS}"
 failed=0
 for name in "${names[@]}"; do
   exe=$(find "$dir/fuzz" -maxdepth 2 -type f -name "${name}_fuzzer" | head -n1)

@@ -1,17 +1,28 @@
-// The checklist reader: any bytes make a checklist or a logged refusal, never a crash; a checklist read
-// back from its own save is the same checklist.
+// The checklist reader: any bytes make a checklist or a logged refusal, never a crash; reading the same
+// bytes from a file gives the same answer; a checklist read back from its own save is the same checklist.
+#include <unistd.h>
+
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
 #include <string>
 
 #include "platform/engine/Debug.h"
+#include "platform/engine/Files.h"
 #include "shell/assets/XChecklist.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-  static const bool quiet = (engine::Debug::setConsoleOutput(false), true);
-  (void)quiet;
-  auto checklist = shell::XChecklist::CreateFromData(std::string(reinterpret_cast<const char*>(data), size));
+  static const std::string path = [] {
+    engine::Debug::setConsoleOutput(false);
+    return "/tmp/checklist_fuzzer." + std::to_string(::getpid());
+  }();
+  const std::string text(reinterpret_cast<const char*>(data), size);
+  auto checklist = shell::XChecklist::CreateFromData(text);
+  if (engine::files::writeAtomic(path, text)) {
+    auto fromFile = shell::XChecklist::CreateFromFile(path);
+    if (!fromFile != !checklist) std::abort();  // the text and the file reader agree
+    if (fromFile && fromFile->ToConfig().ToJson(false) != checklist->ToConfig().ToJson(false)) std::abort();
+  }
   if (!checklist) return 0;
   checklist->GetBundleNameByAsset("Assets/Art/UI/Login.png");
   checklist->FindPackBySprite("Assets/ArtRes/Images/icons/a.png");

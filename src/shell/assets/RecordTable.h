@@ -39,6 +39,36 @@ class RecordTable {
     return true;
   }
 
+  // Into an empty table, takes the whole list as its own (no record is moved or counted again). False,
+  // with the table left empty and `duplicate` set to the name, when two records share a name.
+  bool Adopt(Records&& records, std::string& duplicate) {
+    if (!_records.empty()) {
+      for (auto& record : records) {
+        if (!Insert(std::move(record))) {
+          duplicate = std::string(std::string_view(record->name));
+          return false;
+        }
+      }
+      return true;
+    }
+    _records = std::move(records);
+    std::size_t slots = 16;
+    while (slots < _records.size() * 2) slots *= 2;
+    _slots.assign(slots, Slot{});
+    for (std::uint32_t index = 0; index < _records.size(); ++index) {
+      std::string_view name = _records[index]->name;
+      std::size_t hash = NameHash{}(name);
+      Slot& slot = _slots[Probe(name, hash)];
+      if (slot.index != Empty) {
+        duplicate = std::string(name);
+        Clear();
+        return false;
+      }
+      slot = {index, TagOf(hash)};
+    }
+    return true;
+  }
+
   std::shared_ptr<T> Find(std::string_view name) const {
     if (_records.empty()) return nullptr;
     std::uint32_t index = _slots[Probe(name, NameHash{}(name))].index;
@@ -72,7 +102,8 @@ class RecordTable {
   static std::uint32_t TagOf(std::size_t hash) { return static_cast<std::uint32_t>(hash >> 32); }
 
   // The slot that holds `name`, or the empty slot where it would go. The table is never more than
-  // half full, so the probe always ends.
+  // half full, so the probe always ends. (Adopt probes while filling: only positions already filed
+  // are compared, as only they are in slots.)
   std::size_t Probe(std::string_view name, std::size_t hash) const {
     std::size_t mask = _slots.size() - 1;
     std::uint32_t tag = TagOf(hash);

@@ -91,6 +91,66 @@ TEST(XChecklistFormat, SaveWritesEveryListAndReadsBack) {
   EXPECT_EQ(engine::files::read(dir / "compact"), compactAsWritten());
 }
 
+// The boot streams checklist files: the file reader gives what the text reader gives, and refuses what
+// it refuses, with the reason.
+TEST(XChecklistFormat, FilesReadLikeTexts) {
+  TempDir dir;
+  struct Case {
+    std::string text;
+    std::string reason;  // empty: readable
+  };
+  const Case cases[] = {
+      {Compact, ""},
+      {"\xEF\xBB\xBF" + Compact, ""},
+      {std::string("{\"version\":1}\0{", 15), "NUL byte in the document"},
+      {R"({"bundles":[{"name":"a","checksum":-1}]})", "bundles[0].checksum: expected an unsigned 32-bit integer"},
+      {"{\"x\":" + std::string(100'000, '[') + "}", "nested deeper than"},
+      {"{\"version\":", "malformed JSON at offset 11"},
+  };
+  for (const auto& c : cases) {
+    ASSERT_TRUE(engine::files::writeAtomic(dir / "checklist", c.text));
+    std::string fromText, fromFile;
+    auto text = Config::Parse(c.text, &fromText);
+    auto file = Config::ParseFile(dir / "checklist", &fromFile);
+    ASSERT_EQ(text.has_value(), c.reason.empty()) << fromText;
+    ASSERT_EQ(file.has_value(), c.reason.empty()) << fromFile;
+    if (text) {
+      EXPECT_EQ(file->ToJson(false), text->ToJson(false));
+    } else {
+      EXPECT_NE(fromFile.find(c.reason), std::string::npos) << fromFile;
+    }
+  }
+  std::string error;
+  EXPECT_FALSE(Config::ParseFile(dir / "missing", &error));
+  EXPECT_NE(error.find("cannot open"), std::string::npos) << error;
+  EXPECT_FALSE(Config::ParseFile(dir.path(), &error));
+  EXPECT_NE(error.find("is not a regular file"), std::string::npos) << error;
+}
+
+// Records share their names with the storage of the read they came from: they outlive the checklist and
+// the config, and a copy of a record owns its names.
+TEST(XChecklistFormat, RecordsOutliveTheirChecklistAndCopiesOwnTheirNames) {
+  std::shared_ptr<XChecklist::Bundle> login;
+  XChecklist::Bundle copy;
+  {
+    auto checklist = XChecklist::CreateFromData(Compact);
+    ASSERT_TRUE(checklist);
+    login = checklist->GetPack("ui_login");
+    copy = *login;
+  }
+  ASSERT_TRUE(login);
+  EXPECT_EQ(login->name, "ui_login");
+  EXPECT_EQ(login->FullName(), "ui_login.4294967295");
+  EXPECT_EQ(login->dependencies, std::vector<std::string>{"base"});
+  login.reset();  // the last record of that read: its storage goes
+  EXPECT_EQ(copy.name, "ui_login");
+  EXPECT_EQ(copy.dependencies, std::vector<std::string>{"base"});
+  copy.name = std::string("renamed");
+  std::string name = copy.name;
+  EXPECT_EQ(name, "renamed");
+  EXPECT_EQ(std::string_view(copy.name).size(), 7u);
+}
+
 TEST(XChecklistFormat, SaveFailureKeepsTheOldFile) {
   TempDir dir;
   LogCapture log;
