@@ -24,6 +24,13 @@
 #include "shell/assets/XLoader.h"
 #include "support/RecordingReporter.h"
 
+#ifdef GS_BOOT_FIXTURE
+#include "platform/engine/SceneManager.h"
+#include "platform/engine/testing/World.h"
+#include "shell/boot/BuiltInScenes.h"
+#include "shell/boot/Game.h"
+#endif
+
 #ifdef GS_HAVE_SIMDJSON
 #include <simdjson.h>
 #endif
@@ -145,8 +152,8 @@ const std::string& packageFolder(int records) {
 
 void removePackageFolders() {
   for (int records : {0, 10'000, 100'000, 1'000'000}) {
-    std::filesystem::remove_all(std::filesystem::temp_directory_path() /
-                                ("checklist_bench_package_" + std::to_string(records)));
+    for (const char* kind : {"checklist_bench_package_", "checklist_bench_boot_"})
+      std::filesystem::remove_all(std::filesystem::temp_directory_path() / (kind + std::to_string(records)));
   }
 }
 
@@ -167,6 +174,50 @@ void Boot(benchmark::State& state) {
     teardown();
   }
 }
+
+#ifdef GS_BOOT_FIXTURE
+// The packed boot fixture's package with `records` generated records added to its shipped checklist.
+const std::string& bootPackage(int records) {
+  static std::map<int, std::string> folders;
+  auto& folder = folders[records];
+  if (folder.empty()) {
+    folder = (std::filesystem::temp_directory_path() / ("checklist_bench_boot_" + std::to_string(records))).string();
+    std::filesystem::remove_all(folder);
+    std::filesystem::copy(GS_BOOT_FIXTURE, folder, std::filesystem::copy_options::recursive);
+    auto shipped = XChecklist::XChecklistConfig::Parse(engine::files::read(folder + "/checklist").value_or(""));
+    if (!shipped) std::abort();
+    if (records > 0) {
+      auto more = XChecklist::XChecklistConfig::Parse(document(records));
+      shipped->bundles.insert(shipped->bundles.end(), more->bundles.begin(), more->bundles.end());
+      shipped->scripts.insert(shipped->scripts.end(), more->scripts.begin(), more->scripts.end());
+    }
+    if (!engine::files::writeAtomic(folder + "/checklist", shipped->ToJson(false))) std::abort();
+  }
+  return folder;
+}
+
+// The shell's whole boot ("Loader": preferences, the shipped checklist, the Lua environment and the
+// entry module required through the checklist) and its teardown, on the boot fixture.
+bool gameBootOnce(engine::testing::World& world) {
+  engine::SceneManager::LoadScene("Loader");
+  world.step(2);
+  bool booted = shell::Game::currentLuaEnv != nullptr;
+  shell::Game::Cleanup();
+  shell::Game::shutdown();
+  teardown();
+  return booted;
+}
+
+void GameBoot(benchmark::State& state) {
+  engine::testing::World world;
+  engine::Application::setStreamingAssetsPath(bootPackage(static_cast<int>(state.range(0))));
+  shell::registerBuiltInScenes();
+  for (auto _ : state) {
+    if (!gameBootOnce(world)) state.SkipWithError("the boot failed");
+  }
+}
+BENCHMARK(GameBoot)->Arg(0)->Arg(10'000)->Arg(100'000)->Arg(1'000'000)->Unit(benchmark::kMillisecond);
+#endif
 
 void Diff(benchmark::State& state) {
   int records = static_cast<int>(state.range(0));
@@ -250,18 +301,34 @@ long statusKb(const char* field) {
   return -1;
 }
 
-// In a fresh process: the memory that one boot from FOLDER adds at its peak, in bytes.
+// In a fresh process: the memory that one boot from FOLDER adds at its peak, in bytes (the whole boot
+// where the boot fixture is there, else the checklist part).
 int measureBootPeak(const char* folder) {
+#ifdef GS_BOOT_FIXTURE
+  engine::testing::World world;
+  shell::registerBuiltInScenes();
+#endif
   engine::Application::setStreamingAssetsPath(folder);
   const long before = statusKb("VmRSS:");
+#ifdef GS_BOOT_FIXTURE
+  engine::SceneManager::LoadScene("Loader");
+  world.step(2);
+  if (!shell::Game::currentLuaEnv) return 1;
+#else
   bootOnce();
+#endif
   const long peak = statusKb("VmHWM:");
   std::printf("%ld\n", (peak - before) * 1024);
   return 0;
 }
 
 long bootPeakBytes(const char* program, int records) {
-  std::string command = std::string(program) + " --boot-peak " + packageFolder(records);
+#ifdef GS_BOOT_FIXTURE
+  const std::string& folder = bootPackage(records);
+#else
+  const std::string& folder = packageFolder(records);
+#endif
+  std::string command = std::string(program) + " --boot-peak " + folder;
   FILE* child = ::popen(command.c_str(), "r");
   if (!child) return -1;
   long bytes = -1;
@@ -291,13 +358,15 @@ int main(int argc, char** argv) {
       if (saxOnly > 0) std::printf("  RapidJSON SAX alone / simdjson DOM parse: %.2fx\n", saxOnly / simdjson);
     }
   }
-  double boot = reporter.Find("Boot/1000000");
   double load = reporter.Find("Load/1000000");
-  if (boot > 0 && load > 0) {
-    std::printf("boot with 1M records (with teardown) / load alone: %.2fx (goal <= 1.5x); empty boot %.3f ms\n",
-                boot / load, reporter.Find("Boot/0"));
+  for (const char* kind : {"Boot", "GameBoot"}) {
+    double boot = reporter.Find(std::string(kind) + "/1000000");
+    if (boot > 0 && load > 0) {
+      std::printf("%s with 1M records (with teardown) / load alone: %.2fx (goal <= 1.5x); with none %.3f ms\n", kind,
+                  boot / load, reporter.Find(std::string(kind) + "/0"));
+    }
   }
-  if (reporter.Find("Boot/1000000") > 0) {
+  if (reporter.Find("Boot/1000000") > 0 || reporter.Find("GameBoot/1000000") > 0) {
     const long peak = bootPeakBytes(argv[0], 1'000'000);
     const double file = static_cast<double>(document(1'000'000).size());
     if (peak > 0)

@@ -3,8 +3,8 @@
 #include <fmt/format.h>
 #include <fcntl.h>
 #include <rapidjson/error/en.h>
-#include <rapidjson/filereadstream.h>
 #include <rapidjson/reader.h>
+#include <sys/mman.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -20,15 +20,17 @@ namespace shell::checklist {
 namespace {
 
 constexpr std::string_view kByteOrderMark = "\xEF\xBB\xBF";
-constexpr std::size_t kReadBufferSize = 1 << 20;
+constexpr std::size_t kRecordsPerProgress = 4096;  // a power of two
 constexpr std::size_t kTextChunkSize = 1 << 20;
 
 }  // namespace
 
 template <unsigned Flags, class Stream>
 std::optional<XChecklistConfig> XChecklistConfigReader::ReadStream(Stream& stream, std::size_t start,
-                                                                   std::size_t size, std::string& error) {
+                                                                   std::size_t size, std::string& error,
+                                                                   const std::function<void()>& progress) {
   XChecklistConfigReader handler;
+  handler._progress = &progress;
   rapidjson::Reader reader;
   // The reader's recursive descent is safe here: it calls the handler at the start of every object and
   // array before it descends, and the handler refuses any nesting deeper than the format's four levels
@@ -56,6 +58,55 @@ std::optional<XChecklistConfig> XChecklistConfigReader::Read(std::string& text, 
   return ReadStream<rapidjson::kParseInsituFlag>(stream, start, text.size(), error);
 }
 
+namespace {
+
+// A file mapped for reading, followed by at least one NUL byte (the reader's end of text) and readable
+// up to the next 16-byte boundary (RapidJSON's SIMD scanning loads aligned blocks). The pages already
+// read can be handed back as the reader goes, so the whole text never stays resident.
+class MappedFile {
+ public:
+  // False with `error` set when the file cannot be mapped.
+  bool Map(int fd, std::size_t size, std::string& error) {
+    const std::size_t page = static_cast<std::size_t>(::sysconf(_SC_PAGESIZE));
+    _span = (size + 1 + page - 1) / page * page;
+    // Zero pages first, then the file over their start: the bytes after its end read as NUL even when
+    // its size is a multiple of the page size.
+    void* region = ::mmap(nullptr, _span, PROT_READ, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+    if (region == MAP_FAILED) {
+      error = std::strerror(errno);
+      return false;
+    }
+    _base = static_cast<char*>(region);
+    if (::mmap(_base, size, PROT_READ, MAP_PRIVATE | MAP_FIXED, fd, 0) == MAP_FAILED) {
+      error = std::strerror(errno);
+      return false;
+    }
+    ::madvise(_base, size, MADV_SEQUENTIAL);
+    _page = page;
+    return true;
+  }
+  ~MappedFile() {
+    if (_base) ::munmap(_base, _span);
+  }
+
+  const char* data() const { return _base; }
+  // Drops the pages wholly before `offset` from this process's memory (the page cache keeps them).
+  void ReleaseBefore(std::size_t offset) {
+    std::size_t end = offset / _page * _page;
+    if (end <= _released) return;
+    ::madvise(_base + _released, end - _released, MADV_DONTNEED);
+    _released = end;
+  }
+
+ private:
+  char* _base = nullptr;
+  std::size_t _span = 0;
+  std::size_t _page = 4096;
+  std::size_t _released = 0;
+};
+
+}  // namespace
+
 std::optional<XChecklistConfig> XChecklistConfigReader::ReadFile(const std::string& path, std::string& error) {
   int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
   if (fd < 0) {
@@ -68,24 +119,25 @@ std::optional<XChecklistConfig> XChecklistConfigReader::ReadFile(const std::stri
     error = fmt::format("{0} is not a regular file", path);
     return std::nullopt;
   }
-  std::unique_ptr<FILE, int (*)(FILE*)> file(::fdopen(fd, "rb"), &std::fclose);
-  if (!file) {
+  const auto size = static_cast<std::size_t>(info.st_size);
+  if (size == 0) {
     ::close(fd);
-    error = fmt::format("cannot read {0}: {1}", path, std::strerror(errno));
+    std::string empty;
+    return Read(empty, error);
+  }
+  MappedFile file;
+  std::string reason;
+  bool mapped = file.Map(fd, size, reason);
+  ::close(fd);
+  if (!mapped) {
+    error = fmt::format("cannot read {0}: {1}", path, reason);
     return std::nullopt;
   }
-  std::vector<char> buffer(kReadBufferSize);
-  rapidjson::FileReadStream stream(file.get(), buffer.data(), buffer.size());
-  std::size_t start = 0;
-  if (const char* head = stream.Peek4(); head && std::string_view(head, 3) == kByteOrderMark) {
-    for (; start < kByteOrderMark.size(); ++start) stream.Take();
-  }
-  auto config = ReadStream<rapidjson::kParseDefaultFlags>(stream, 0, static_cast<std::size_t>(info.st_size), error);
-  if (config && std::ferror(file.get())) {
-    error = fmt::format("cannot read {0}: {1}", path, std::strerror(errno));
-    return std::nullopt;
-  }
-  return config;
+  std::size_t start = std::string_view(file.data(), std::min<std::size_t>(size, 3)) == kByteOrderMark ? 3 : 0;
+  rapidjson::StringStream stream(file.data() + start);
+  // Every name is copied out as it is read, so what lies behind the reader is no longer needed.
+  auto release = [&] { file.ReleaseBefore(start + stream.Tell()); };
+  return ReadStream<rapidjson::kParseDefaultFlags>(stream, start, size, error, release);
 }
 
 Text XChecklistConfigReader::RecordStorage::Store(std::string_view text) {
@@ -325,6 +377,7 @@ bool XChecklistConfigReader::StartRecord() {
 }
 
 bool XChecklistConfigReader::EndRecord() {
+  if (_progress && *_progress && (_recordIndex & (kRecordsPerProgress - 1)) == 0) (*_progress)();
   // A bundle or script name becomes a file name in its folder: it must not lead out of it.
   if (_file && !_file->HasSafeFileName()) return UnsafeName();
   ++_recordIndex;

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -25,8 +26,8 @@ class XChecklistConfigReader {
   // Parses `text` in place (its bytes are overwritten; nothing read keeps pointing into it). On failure
   // `error` names what was wrong.
   static std::optional<XChecklistConfig> Read(std::string& text, std::string& error);
-  // Streams the file through a small buffer, so the whole text is never held; refuses anything but a
-  // regular file.
+  // Reads the file through a mapping whose pages are handed back behind the reader, so the whole text
+  // is never resident; refuses anything but a regular file.
   static std::optional<XChecklistConfig> ReadFile(const std::string& path, std::string& error);
 
   // SAX events, called by rapidjson::Reader.
@@ -109,7 +110,7 @@ class XChecklistConfigReader {
   XChecklistConfigReader() = default;
   template <unsigned Flags, class Stream>
   static std::optional<XChecklistConfig> ReadStream(Stream& stream, std::size_t start, std::size_t size,
-                                                    std::string& error);
+                                                    std::string& error, const std::function<void()>& progress = {});
 
   static constexpr std::uint32_t FieldBit(Field field) {
     return field == Field::Unknown ? 0 : 1u << static_cast<int>(field);
@@ -173,6 +174,7 @@ class XChecklistConfigReader {
   std::vector<std::string>* _packable = nullptr;
   std::vector<Text> _pendingNames;
   std::shared_ptr<RecordStorage> _storage = std::make_shared<RecordStorage>();
+  const std::function<void()>* _progress = nullptr;  // called every few thousand records
 };
 
 }  // namespace shell::checklist
