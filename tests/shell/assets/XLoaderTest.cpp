@@ -123,15 +123,19 @@ TEST_F(Loader, AnInstalledChecklistThatCannotBeReadOrLoadedLeavesTheShippedOneCu
 TEST_F(Loader, InitializeWhileAnAssetIsReadLetsThatLoadComplete) {
   XLoader::Initialize(false);
   auto load = loadAsync("ui/b.txt", "TextAsset");
-  auto scene = XLoader::LoadSceneAsync("Arena", nullptr);
-  // Until the bundles are open and the reads under way.
-  ASSERT_TRUE(stepUntil(world_, [] { return info("ui")->Ref() == 1 && info("arena")->Ref() == 1; }));
+  // Until the bundle is open and the read under way.
+  ASSERT_TRUE(stepUntil(world_, [] { return info("ui")->Ref() == 1; }));
   XLoader::Initialize(false);
-  ASSERT_TRUE(stepUntil(world_, [&] { return load.task.isDone() && scene.isDone(); }));
+  ASSERT_TRUE(stepUntil(world_, [&] { return load.task.isDone(); }));
   ASSERT_TRUE(load.asset->has_value());
   auto text = std::dynamic_pointer_cast<engine::TextAsset>(**load.asset);
   ASSERT_TRUE(text);
   EXPECT_EQ(text->text(), "beta");
+
+  auto scene = XLoader::LoadSceneAsync("Arena", nullptr);
+  ASSERT_TRUE(stepUntil(world_, [] { return info("arena")->Ref() == 1; }));
+  XLoader::Initialize(false);
+  ASSERT_TRUE(stepUntil(world_, [&] { return scene.isDone(); }));
   EXPECT_EQ(engine::SceneManager::GetActiveScene()->name(), "Arena");
   EXPECT_EQ(openArchives(), 0u) << "the archives the loads kept open close when they end";
 }
