@@ -5,10 +5,10 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
+#include <fstream>
 #include <string>
 
 #include "platform/engine/Debug.h"
-#include "platform/engine/Files.h"
 #include "shell/assets/XChecklist.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
@@ -18,7 +18,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   }();
   const std::string text(reinterpret_cast<const char*>(data), size);
   auto checklist = shell::XChecklist::CreateFromData(text);
-  if (engine::files::writeAtomic(path, text)) {
+  // A plain write: the harness needs the bytes in a file, not their safety on disk.
+  if (std::ofstream(path, std::ios::binary | std::ios::trunc).write(text.data(), static_cast<std::streamsize>(size))) {
     auto fromFile = shell::XChecklist::CreateFromFile(path);
     if (!fromFile != !checklist) std::abort();  // the text and the file reader agree
     if (fromFile && fromFile->ToConfig().ToJson(false) != checklist->ToConfig().ToJson(false)) std::abort();
