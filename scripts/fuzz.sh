@@ -10,6 +10,8 @@ dir="$root/build/fuzz"
 CC=clang CXX=clang++ bash "$root/scripts/build.sh" "$dir" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DGS_FUZZ=ON \
   -DGS_BUILD_TESTS=OFF -DGS_BUILD_BENCH=OFF
 
+export UBSAN_OPTIONS="suppressions=$root/fuzz/ubsan.supp:print_stacktrace=1${UBSAN_OPTIONS:+:$UBSAN_OPTIONS}"
+
 # Seeds from the packed test fixture (the pack tool is part of every build): its checklist, bundle files,
 # scrambled scripts and asset sources (behind the byte that picks the entry kind, see asset_document).
 packed="$dir/packed/basic"
@@ -41,7 +43,6 @@ if [ ${#names[@]} -eq 0 ]; then
   exit 0
 fi
 
-export UBSAN_OPTIONS="suppressions=$root/fuzz/ubsan.supp:print_stacktrace=1${UBSAN_OPTIONS:+:$UBSAN_OPTIONS}"
 failed=0
 for name in "${names[@]}"; do
   exe=$(find "$dir/fuzz" -maxdepth 2 -type f -name "${name}_fuzzer" | head -n1)
