@@ -40,8 +40,6 @@ namespace luavm {
 // the end) do not shorten it.
 template <>
 struct Stack<shell::AssetArray> {
-  static constexpr Kinds kinds = kind::Table;
-  static constexpr bool byValue = true;
   static void push(lua_State* L, const shell::AssetArray& array) {
     const auto n = static_cast<int>(array.items.size());
     lua_createtable(L, n, 1);
