@@ -13,6 +13,7 @@
 #include <cstring>
 #include <limits>
 
+#include "platform/engine/Files.h"
 #include "platform/engine/JsonText.h"
 
 namespace shell::checklist {
@@ -128,9 +129,13 @@ std::optional<XChecklistConfig> XChecklistConfigReader::ReadFile(const std::stri
   std::string reason;
   bool mapped = file.Map(fd, size, reason);
   ::close(fd);
-  if (!mapped) {
-    error = fmt::format("cannot read {0}: {1}", path, reason);
-    return std::nullopt;
+  if (!mapped) {  // a file system that cannot map files: read it whole instead
+    auto text = engine::files::read(path);
+    if (!text) {
+      error = fmt::format("cannot read {0}: {1}", path, reason);
+      return std::nullopt;
+    }
+    return Read(*text, error);
   }
   std::size_t start = std::string_view(file.data(), std::min<std::size_t>(size, 3)) == kByteOrderMark ? 3 : 0;
   rapidjson::StringStream stream(file.data() + start);
