@@ -21,6 +21,23 @@ find_path(GLM_INCLUDE_DIR glm/glm.hpp REQUIRED)
 add_library(gs_rapidjson INTERFACE)
 target_include_directories(gs_rapidjson SYSTEM INTERFACE ${RAPIDJSON_INCLUDE_DIR})
 target_compile_definitions(gs_rapidjson INTERFACE RAPIDJSON_HAS_STDSTRING=1)
+# RapidJSON's SIMD scanning of strings and whitespace for the target: SSE4.2 where the compiler targets
+# it, else SSE2 (every x86-64) or NEON (ARM); the portable byte loop elsewhere. Its aligned 16-byte loads
+# may read past a text's end within the same block, which the sanitizers would report, so sanitizer
+# builds keep the byte loop.
+if(NOT GS_SANITIZE AND NOT GS_FUZZ)
+  include(CheckCXXSourceCompiles)
+  check_cxx_source_compiles("#ifndef __SSE4_2__\n#error\n#endif\nint main() {}" GS_TARGET_SSE42)
+  check_cxx_source_compiles("#ifndef __SSE2__\n#error\n#endif\nint main() {}" GS_TARGET_SSE2)
+  check_cxx_source_compiles("#ifndef __ARM_NEON\n#error\n#endif\nint main() {}" GS_TARGET_NEON)
+  if(GS_TARGET_SSE42)
+    target_compile_definitions(gs_rapidjson INTERFACE RAPIDJSON_SSE42=1)
+  elseif(GS_TARGET_SSE2)
+    target_compile_definitions(gs_rapidjson INTERFACE RAPIDJSON_SSE2=1)
+  elseif(GS_TARGET_NEON)
+    target_compile_definitions(gs_rapidjson INTERFACE RAPIDJSON_NEON=1)
+  endif()
+endif()
 add_library(gs_glm INTERFACE)
 target_include_directories(gs_glm SYSTEM INTERFACE ${GLM_INCLUDE_DIR})
 # Debian's cpp-httplib is a compiled library whose class layouts depend on the flags it was built with,

@@ -7,8 +7,32 @@ root=$(cd "$(dirname "$0")/.." && pwd)
 seconds=${1:?usage: scripts/fuzz.sh SECONDS [NAME ...]}
 shift
 dir="$root/build/fuzz"
+# Warnings are gcc's to judge (the normal and sanitizer builds); clang's differ.
 CC=clang CXX=clang++ bash "$root/scripts/build.sh" "$dir" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DGS_FUZZ=ON \
-  -DGS_BUILD_TESTS=OFF -DGS_BUILD_BENCH=OFF
+  -DGS_BUILD_TESTS=OFF -DGS_BUILD_BENCH=OFF -DGS_WARNINGS_AS_ERRORS=OFF
+
+export UBSAN_OPTIONS="suppressions=$root/fuzz/ubsan.supp:print_stacktrace=1${UBSAN_OPTIONS:+:$UBSAN_OPTIONS}"
+
+# Seeds from the packed test fixture (the pack tool is part of every build): its checklist, bundle files,
+# scrambled scripts and asset sources (behind the byte that picks the entry kind, see asset_document).
+packed="$dir/packed/basic"
+if [ ! -f "$packed/package/checklist" ] && [ -x "$dir/tools/pack/packtool" ]; then
+  ASAN_OPTIONS=detect_leaks=0 "$dir/tools/pack/packtool" "$root/tests/fixtures/basic" "$packed" >/dev/null
+fi
+if [ -f "$packed/package/checklist" ]; then
+  mkdir -p "$dir/seeds/checklist" "$dir/seeds/bundle" "$dir/seeds/script" "$dir/seeds/asset_document"
+  cp "$packed/package/checklist" "$dir/seeds/checklist/"
+  cp "$packed/package/bundle/"* "$dir/seeds/bundle/"
+  cp "$packed/package/scripts/"* "$dir/seeds/script/"
+  i=0
+  while IFS= read -r source; do
+    case "$source" in
+      *.prefab) kind='\000' ;; *.scene) kind='\001' ;; *.png) kind='\002' ;; *.wav) kind='\003' ;;
+      *.asset|*.mat|*.spriteatlas|*.sprite|*.json) kind='\004' ;; *) kind='\005' ;;
+    esac
+    { printf "$kind"; cat "$source"; } > "$dir/seeds/asset_document/$((i++))"
+  done < <(find "$root/tests/fixtures/basic/assets" -type f)
+fi
 
 names=("$@")
 if [ ${#names[@]} -eq 0 ]; then

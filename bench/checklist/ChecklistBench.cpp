@@ -1,19 +1,35 @@
-// Checklist load (parse and indexes), diff and save at 1k, 10k and 100k records, and side by side a raw
-// simdjson DOM parse of the same 100k-record document and RapidJSON's SAX reader alone; prints the
-// load/simdjson ratio at the end.
+// Checklist load (parse and indexes) at 1k, 10k, 100k and 1M records, diff and save up to 100k, the
+// checklist part of the boot (XLoader.Initialize(false): one read of the shipped file, the load, the
+// bundle table; then the teardown at exit) with 0, 10k, 100k and 1M records, and side by side a raw
+// simdjson DOM parse of the same 100k and 1M documents and RapidJSON's SAX reader alone. At the end it
+// prints the load/simdjson and boot/load ratios and the boot's peak memory against the file's size,
+// measured in a fresh process of this program (--boot-peak FOLDER).
 #include <benchmark/benchmark.h>
 #include <rapidjson/reader.h>
 
 #include <cstdio>
+#include <cstring>
 #include <filesystem>
+#include <fstream>
 #include <map>
 #include <random>
 #include <string>
 
+#include "platform/engine/Application.h"
 #include "platform/engine/Debug.h"
+#include "platform/engine/Files.h"
 #include "shell/assets/AssetKit.h"
+#include "shell/assets/BundleRuntimeManager.h"
 #include "shell/assets/XChecklist.h"
+#include "shell/assets/XLoader.h"
 #include "support/RecordingReporter.h"
+
+#ifdef GS_BOOT_FIXTURE
+#include "platform/engine/SceneManager.h"
+#include "platform/engine/testing/World.h"
+#include "shell/boot/BuiltInScenes.h"
+#include "shell/boot/Game.h"
+#endif
 
 #ifdef GS_HAVE_SIMDJSON
 #include <simdjson.h>
@@ -121,6 +137,88 @@ void Parse(benchmark::State& state) {
   state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * text.size()));
 }
 
+// A package folder whose shipped checklist has `records` records (0: an empty checklist).
+const std::string& packageFolder(int records) {
+  static std::map<int, std::string> folders;
+  auto& folder = folders[records];
+  if (folder.empty()) {
+    folder = (std::filesystem::temp_directory_path() / ("checklist_bench_package_" + std::to_string(records))).string();
+    std::filesystem::create_directories(folder);
+    const std::string text = records == 0 ? XChecklist::CreateEmpty()->ToConfig().ToJson(false) : document(records);
+    if (!engine::files::writeAtomic(folder + "/checklist", text)) std::abort();
+  }
+  return folder;
+}
+
+void removePackageFolders() {
+  for (int records : {0, 10'000, 100'000, 1'000'000}) {
+    for (const char* kind : {"checklist_bench_package_", "checklist_bench_boot_"})
+      std::filesystem::remove_all(std::filesystem::temp_directory_path() / (kind + std::to_string(records)));
+  }
+}
+
+// What the boot does with the shipped checklist, and what the exit does with it.
+void bootOnce() {
+  shell::XLoader::Initialize(false);
+  if (!shell::XLoader::CurrentCheckList) std::abort();
+}
+void teardown() {
+  shell::XLoader::CurrentCheckList = nullptr;
+  shell::BundleRuntimeManager::Instance().Initialize();
+}
+
+void Boot(benchmark::State& state) {
+  engine::Application::setStreamingAssetsPath(packageFolder(static_cast<int>(state.range(0))));
+  for (auto _ : state) {
+    bootOnce();
+    teardown();
+  }
+}
+
+#ifdef GS_BOOT_FIXTURE
+// The packed boot fixture's package with `records` generated records added to its shipped checklist.
+const std::string& bootPackage(int records) {
+  static std::map<int, std::string> folders;
+  auto& folder = folders[records];
+  if (folder.empty()) {
+    folder = (std::filesystem::temp_directory_path() / ("checklist_bench_boot_" + std::to_string(records))).string();
+    std::filesystem::remove_all(folder);
+    std::filesystem::copy(GS_BOOT_FIXTURE, folder, std::filesystem::copy_options::recursive);
+    auto shipped = XChecklist::XChecklistConfig::Parse(engine::files::read(folder + "/checklist").value_or(""));
+    if (!shipped) std::abort();
+    if (records > 0) {
+      auto more = XChecklist::XChecklistConfig::Parse(document(records));
+      shipped->bundles.insert(shipped->bundles.end(), more->bundles.begin(), more->bundles.end());
+      shipped->scripts.insert(shipped->scripts.end(), more->scripts.begin(), more->scripts.end());
+    }
+    if (!engine::files::writeAtomic(folder + "/checklist", shipped->ToJson(false))) std::abort();
+  }
+  return folder;
+}
+
+// The shell's whole boot ("Loader": preferences, the shipped checklist, the Lua environment and the
+// entry module required through the checklist) and its teardown, on the boot fixture.
+bool gameBootOnce(engine::testing::World& world) {
+  engine::SceneManager::LoadScene("Loader");
+  world.step(2);
+  bool booted = shell::Game::currentLuaEnv != nullptr;
+  shell::Game::Cleanup();
+  shell::Game::shutdown();
+  teardown();
+  return booted;
+}
+
+void GameBoot(benchmark::State& state) {
+  engine::testing::World world;
+  engine::Application::setStreamingAssetsPath(bootPackage(static_cast<int>(state.range(0))));
+  shell::registerBuiltInScenes();
+  for (auto _ : state) {
+    if (!gameBootOnce(world)) state.SkipWithError("the boot failed");
+  }
+}
+BENCHMARK(GameBoot)->Arg(0)->Arg(10'000)->Arg(100'000)->Arg(1'000'000)->Unit(benchmark::kMillisecond);
+#endif
+
 void Diff(benchmark::State& state) {
   int records = static_cast<int>(state.range(0));
   auto local = XChecklist::CreateFromData(document(records));
@@ -170,7 +268,7 @@ void RapidJsonSaxOnly(benchmark::State& state) {
   }
   state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * text.size()));
 }
-BENCHMARK(RapidJsonSaxOnly)->Arg(100'000)->Unit(benchmark::kMillisecond);
+BENCHMARK(RapidJsonSaxOnly)->Arg(100'000)->Arg(1'000'000)->Unit(benchmark::kMillisecond);
 
 #ifdef GS_HAVE_SIMDJSON
 void SimdjsonDomParse(benchmark::State& state) {
@@ -184,30 +282,98 @@ void SimdjsonDomParse(benchmark::State& state) {
   }
   state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * text.size()));
 }
-BENCHMARK(SimdjsonDomParse)->Arg(100'000)->Unit(benchmark::kMillisecond);
+BENCHMARK(SimdjsonDomParse)->Arg(100'000)->Arg(1'000'000)->Unit(benchmark::kMillisecond);
 #endif
 
-BENCHMARK(Load)->Arg(1'000)->Arg(10'000)->Arg(100'000)->Unit(benchmark::kMillisecond);
+BENCHMARK(Load)->Arg(1'000)->Arg(10'000)->Arg(100'000)->Arg(1'000'000)->Unit(benchmark::kMillisecond);
+BENCHMARK(Boot)->Arg(0)->Arg(10'000)->Arg(100'000)->Arg(1'000'000)->Unit(benchmark::kMillisecond);
 BENCHMARK(Parse)->Arg(100'000)->Unit(benchmark::kMillisecond);
 BENCHMARK(Diff)->Arg(1'000)->Arg(10'000)->Arg(100'000)->Unit(benchmark::kMillisecond);
 BENCHMARK(Serialize)->Arg(1'000)->Arg(10'000)->Arg(100'000)->Unit(benchmark::kMillisecond);
 BENCHMARK(Save)->Arg(1'000)->Arg(10'000)->Arg(100'000)->Unit(benchmark::kMillisecond);
 
+// kB of a line ("VmHWM:", "VmRSS:") of /proc/self/status.
+long statusKb(const char* field) {
+  std::ifstream status("/proc/self/status");
+  for (std::string line; std::getline(status, line);) {
+    if (line.rfind(field, 0) == 0) return std::atol(line.c_str() + std::strlen(field));
+  }
+  return -1;
+}
+
+// In a fresh process: the memory that one boot from FOLDER adds at its peak, in bytes (the whole boot
+// where the boot fixture is there, else the checklist part).
+int measureBootPeak(const char* folder) {
+#ifdef GS_BOOT_FIXTURE
+  engine::testing::World world;
+  shell::registerBuiltInScenes();
+#endif
+  engine::Application::setStreamingAssetsPath(folder);
+  const long before = statusKb("VmRSS:");
+#ifdef GS_BOOT_FIXTURE
+  engine::SceneManager::LoadScene("Loader");
+  world.step(2);
+  if (!shell::Game::currentLuaEnv) return 1;
+#else
+  bootOnce();
+#endif
+  const long peak = statusKb("VmHWM:");
+  std::printf("%ld\n", (peak - before) * 1024);
+  return 0;
+}
+
+long bootPeakBytes(const char* program, int records) {
+#ifdef GS_BOOT_FIXTURE
+  const std::string& folder = bootPackage(records);
+#else
+  const std::string& folder = packageFolder(records);
+#endif
+  std::string command = std::string(program) + " --boot-peak " + folder;
+  FILE* child = ::popen(command.c_str(), "r");
+  if (!child) return -1;
+  long bytes = -1;
+  if (std::fscanf(child, "%ld", &bytes) != 1) bytes = -1;
+  ::pclose(child);
+  return bytes;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
   engine::Debug::setConsoleOutput(false);
+  if (argc == 3 && std::strcmp(argv[1], "--boot-peak") == 0) return measureBootPeak(argv[2]);
   benchmark::Initialize(&argc, argv);
   bench::RecordingReporter reporter;
   benchmark::RunSpecifiedBenchmarks(&reporter);
-  double load = reporter.Find("Load/100000");
-  double simdjson = reporter.Find("SimdjsonDomParse/100000");
-  double saxOnly = reporter.Find("RapidJsonSaxOnly/100000");
-  if (load > 0 && simdjson > 0) {
-    std::printf("\nload of 100k records (%.1f MB) / simdjson DOM parse of the same text: %.2fx (goal <= 2x)\n",
-                static_cast<double>(document(100'000).size()) / 1e6, load / simdjson);
-    if (saxOnly > 0) std::printf("RapidJSON SAX alone / simdjson DOM parse: %.2fx\n", saxOnly / simdjson);
+  std::printf("\n");
+  for (int records : {100'000, 1'000'000}) {
+    const std::string n = std::to_string(records);
+    double load = reporter.Find("Load/" + n);
+    double simdjson = reporter.Find("SimdjsonDomParse/" + n);
+    double saxOnly = reporter.Find("RapidJsonSaxOnly/" + n);
+    const double megabytes = static_cast<double>(document(records).size()) / 1e6;
+    if (load > 0 && simdjson > 0) {
+      std::printf("load of %s records (%.1f MB) / simdjson DOM parse of the same text: %.2fx (goal <= 2x)\n",
+                  n.c_str(), megabytes, load / simdjson);
+      if (saxOnly > 0) std::printf("  RapidJSON SAX alone / simdjson DOM parse: %.2fx\n", saxOnly / simdjson);
+    }
   }
+  double load = reporter.Find("Load/1000000");
+  for (const char* kind : {"Boot", "GameBoot"}) {
+    double boot = reporter.Find(std::string(kind) + "/1000000");
+    if (boot > 0 && load > 0) {
+      std::printf("%s with 1M records (with teardown) / load alone: %.2fx (goal <= 1.5x); with none %.3f ms\n", kind,
+                  boot / load, reporter.Find(std::string(kind) + "/0"));
+    }
+  }
+  if (reporter.Find("Boot/1000000") > 0 || reporter.Find("GameBoot/1000000") > 0) {
+    const long peak = bootPeakBytes(argv[0], 1'000'000);
+    const double file = static_cast<double>(document(1'000'000).size());
+    if (peak > 0)
+      std::printf("boot with 1M records: peak memory %.1f MB / file %.1f MB: %.2fx (goal <= 1.5x)\n", peak / 1e6,
+                  file / 1e6, peak / file);
+  }
+  removePackageFolders();
   benchmark::Shutdown();
   return 0;
 }

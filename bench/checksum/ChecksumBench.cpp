@@ -1,5 +1,6 @@
-// File checksum throughput on a cached 256 MB file against memcpy of the same size, run side by side;
-// prints the ratio of the two throughputs at the end.
+// File checksum throughput on a cached 256 MB file against memcpy of the same size, run side by side with
+// as many threads as the checksum uses (each copies its own slice, as each checksum thread hashes its own
+// segment), and single-threaded for reference; prints the ratio of the two like-for-like throughputs.
 #include <benchmark/benchmark.h>
 
 #include <cstdio>
@@ -9,6 +10,8 @@
 #include <memory>
 #include <random>
 #include <string>
+#include <thread>
+#include <vector>
 
 #include "platform/engine/Debug.h"
 #include "platform/engine/Files.h"
@@ -50,20 +53,30 @@ void ComputeFileChecksum(benchmark::State& state) {
   state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * FileSize));
 }
 
+// memcpy of 256 MB on state.range(0) threads, each copying one slice (the caller's thread included).
 void Memcpy(benchmark::State& state) {
+  const auto threads = static_cast<std::size_t>(state.range(0));
   auto from = std::make_unique<char[]>(FileSize);
   auto to = std::make_unique<char[]>(FileSize);
   std::memset(from.get(), 1, FileSize);
   std::memset(to.get(), 2, FileSize);  // both buffers are mapped before timing
+  const std::size_t slice = FileSize / threads;
+  auto copy = [&](std::size_t k) {
+    std::size_t length = k + 1 == threads ? FileSize - k * slice : slice;
+    std::memcpy(to.get() + k * slice, from.get() + k * slice, length);
+  };
   for (auto _ : state) {
-    std::memcpy(to.get(), from.get(), FileSize);
+    std::vector<std::jthread> helpers;
+    for (std::size_t k = 1; k < threads; ++k) helpers.emplace_back(copy, k);
+    copy(0);
+    helpers.clear();  // joins
     benchmark::ClobberMemory();
   }
   state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * FileSize));
 }
 
 BENCHMARK(ComputeFileChecksum)->Unit(benchmark::kMillisecond)->MinTime(2.0);
-BENCHMARK(Memcpy)->Unit(benchmark::kMillisecond)->MinTime(2.0);
+BENCHMARK(Memcpy)->Arg(1)->Arg(static_cast<int>(shell::AssetKit::ChecksumThreads()))->Unit(benchmark::kMillisecond)->MinTime(2.0);
 
 }  // namespace
 
@@ -73,9 +86,14 @@ int main(int argc, char** argv) {
   bench::RecordingReporter reporter;
   benchmark::RunSpecifiedBenchmarks(&reporter);
   double checksumTime = reporter.Find("ComputeFileChecksum");
-  double memcpyTime = reporter.Find("Memcpy");
-  if (checksumTime > 0 && memcpyTime > 0)
-    std::printf("\nchecksum throughput / memcpy throughput on 256 MB: %.2fx (goal >= 0.8x)\n", memcpyTime / checksumTime);
+  const unsigned threads = shell::AssetKit::ChecksumThreads();
+  double memcpyTime = reporter.Find("Memcpy/" + std::to_string(threads));
+  double memcpyOne = reporter.Find("Memcpy/1");
+  if (checksumTime > 0 && memcpyTime > 0) {
+    std::printf("\nchecksum throughput (%u threads) / memcpy throughput (%u threads) on 256 MB: %.2fx (goal >= 0.8x)\n",
+                threads, threads, memcpyTime / checksumTime);
+    if (memcpyOne > 0) std::printf("memcpy on 1 thread for reference: %.2fx the checksum's time\n", memcpyOne / checksumTime);
+  }
   if (!createdFile.empty()) std::filesystem::remove(createdFile);
   benchmark::Shutdown();
   return 0;

@@ -104,8 +104,17 @@ std::optional<std::string> BundleArchive::read(std::string_view lowerName, std::
     done += static_cast<uint64_t>(n);
   }
   bool ok = done == stat.size;
-  if (!ok)
+  if (!ok) {
     setError(error, std::string(zip_file_strerror(file)) + ": " + std::string(lowerName) + " is truncated");
+  } else {
+    // libzip compares the entry's CRC-32 only when a read reaches the end of the entry: ask for one byte
+    // more, which must be the end.
+    char past = 0;
+    zip_int64_t n = zip_fread(file, &past, 1);
+    ok = n == 0;
+    if (n < 0) setError(error, std::string(zip_file_strerror(file)) + ": " + std::string(lowerName));
+    else if (n > 0) setError(error, "entry " + std::string(lowerName) + " is longer than its directory says");
+  }
   zip_fclose(file);
   if (!ok) return std::nullopt;
   return bytes;

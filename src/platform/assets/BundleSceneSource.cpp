@@ -12,7 +12,7 @@ namespace engine {
 namespace {
 
 void buildScene(AssetBundle& bundle, const AssetBundle::SceneEntry& entry, Scene& scene) {
-  auto document = bundle.readScene(entry);
+  std::shared_ptr<const rapidjson::Document> document = bundle.readScene(entry);
   if (!document) return;
   auto roots = document->FindMember("roots");
   if (roots == document->MemberEnd()) return;  // an empty scene

@@ -1,10 +1,9 @@
 #include "platform/assets/EntryDecoder.h"
 
-#include <rapidjson/error/en.h>
-
 #include "platform/assets/AssetLoadContext.h"
 #include "platform/assets/BundleArchive.h"
 #include "platform/assets/Font.h"
+#include "platform/engine/JsonText.h"
 
 namespace engine {
 namespace {
@@ -13,6 +12,9 @@ namespace {
 constexpr size_t kMaxPrefetchedEntries = 256;
 // Prefetching is an optimisation: deeper parts of a document are simply not looked at here.
 constexpr int kMaxDepth = 64;
+// Object trees nest two JSON levels per generation (an object in a "children" array); the readers that
+// walk them recurse, so the parse bounds them.
+constexpr unsigned kMaxDocumentDepth = 256;
 
 void collectReferences(const rapidjson::Value& value, std::vector<std::string>& out, int depth = 0) {
   if (depth > kMaxDepth) return;
@@ -66,11 +68,9 @@ DecodedEntry EntryDecoder::decode(std::string name, std::string bytes) {
     case EntryKind::Scene:
     case EntryKind::Document: {
       auto document = std::make_shared<rapidjson::Document>();
-      document->Parse<rapidjson::kParseIterativeFlag>(bytes.data(), bytes.size());
-      if (document->HasParseError()) {
-        entry.error = std::string("not a JSON document: ") +
-                      rapidjson::GetParseError_En(document->GetParseError()) + " at offset " +
-                      std::to_string(document->GetErrorOffset());
+      std::string error;
+      if (!JsonText::Parse(bytes, *document, error, kMaxDocumentDepth)) {
+        entry.error = "not a JSON document: " + error;
       } else if (!document->IsObject() || !document->HasMember("type") || !(*document)["type"].IsString()) {
         entry.error = "the document has no \"type\"";
       } else {

@@ -6,7 +6,8 @@
 
 namespace engine::files {
 
-// Whole file as bytes, or nothing when it cannot be read.
+// Whole file as bytes, or nothing when it cannot be read; anything but a regular file (a folder, a
+// device) is refused with an error line.
 std::optional<std::string> read(const std::string& path);
 
 // Writes `bytes` to a temporary file beside `path`, fsyncs it, renames it over `path` and syncs the

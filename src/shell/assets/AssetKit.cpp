@@ -228,6 +228,10 @@ std::string AssetKit::Md5Sum(std::span<const std::uint8_t> bytes) {
   return hexDigest(digest, size);
 }
 
+unsigned AssetKit::ChecksumThreads() {
+  return std::min(ChecksumMaxThreads, std::max(1u, std::thread::hardware_concurrency()));
+}
+
 std::optional<std::uint32_t> AssetKit::ComputeFileChecksum(const std::string& path) {
   int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
   if (fd < 0) {
@@ -237,8 +241,7 @@ std::optional<std::uint32_t> AssetKit::ComputeFileChecksum(const std::string& pa
   ::posix_fadvise(fd, 0, 0, POSIX_FADV_SEQUENTIAL);
   struct stat status {};
   std::uint64_t size = ::fstat(fd, &status) == 0 && S_ISREG(status.st_mode) ? static_cast<std::uint64_t>(status.st_size) : 0;
-  unsigned count = static_cast<unsigned>(std::min<std::uint64_t>(
-      size / ChecksumSegmentSize, std::min(ChecksumMaxThreads, std::max(1u, std::thread::hardware_concurrency()))));
+  unsigned count = static_cast<unsigned>(std::min<std::uint64_t>(size / ChecksumSegmentSize, ChecksumThreads()));
   std::optional<std::uint32_t> crc;
   int error = 0;
   if (count >= 2) crc = checksumInSegments(fd, size, count, error);
@@ -287,6 +290,10 @@ std::optional<std::string> AssetKit::LoadTextFromStreamingAssets(const std::stri
   auto text = loadFromPackage(filePath);
   if (text && text->starts_with("\xEF\xBB\xBF")) text->erase(0, 3);
   return text;
+}
+
+std::optional<std::string> AssetKit::StreamingAssetsFilePath(const std::string& filePath) {
+  return packageFilePath(filePath);
 }
 
 std::optional<std::string> AssetKit::LoadBytesFromStreamingAssets(const std::string& filePath) {

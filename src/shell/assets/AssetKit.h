@@ -27,6 +27,8 @@ class AssetKit {
   // nothing (with an error log line) when the file cannot be opened or read, so a caller that forgets
   // to check cannot mistake it for a checksum.
   static std::optional<std::uint32_t> ComputeFileChecksum(const std::string& path);
+  // The threads that hash one large file at once (each its own segment).
+  static unsigned ChecksumThreads();
 
   // CRC-32 of the text's ASCII encoding: every character outside ASCII counts as one "?".
   static std::uint32_t CrcHash(std::string_view text);
@@ -39,6 +41,9 @@ class AssetKit {
   // it cannot be read. The text form drops a leading UTF-8 byte-order mark.
   static std::optional<std::string> LoadTextFromStreamingAssets(const std::string& filePath);
   static std::optional<std::string> LoadBytesFromStreamingAssets(const std::string& filePath);
+  // The plain file that a package address names (a path, or a file:// URL), for readers that stream
+  // it; nothing for an address that must be fetched.
+  static std::optional<std::string> StreamingAssetsFilePath(const std::string& filePath);
 
   // Whether pathChild lies below pathParent, both taken as absolute normalised paths; a folder is not
   // inside itself and a parent given with a trailing slash never matches.

@@ -92,22 +92,35 @@ std::string BundleRuntimeManager::streamBaseFolder() {
 }
 
 void BundleRuntimeManager::Initialize() {
-  for (auto& info : _bundleInfos) closeArchive(*info);
+  for (auto& info : _bundleInfos) {
+    // A load in flight keeps its archive until it ends (_EndUse closes it then); every other one closes.
+    if (info->refCount <= 0) closeArchive(*info);
+  }
   _bundles.clear();
   _bundleInfos.clear();
-  if (const auto& checklist = XLoader::CurrentCheckList) {
-    for (const auto& pack : checklist->GetPacks()) {
-      auto info = std::make_shared<AssetBundleInfo>(pack);
-      _bundles.emplace(pack->name, info);
-      _bundleInfos.push_back(std::move(info));
-    }
-  }
+  _checklist = XLoader::CurrentCheckList;
   engine::Resources::UnloadUnusedAssets();
 }
 
 std::shared_ptr<AssetBundleInfo> BundleRuntimeManager::GetAssetBundleInfo(std::string_view bundleName) const {
-  auto it = _bundles.find(bundleName);
-  return it == _bundles.end() ? nullptr : it->second;
+  if (auto it = _bundles.find(bundleName); it != _bundles.end()) return it->second;
+  // Entries are made on first use: a checklist of a million bundles costs the boot nothing here.
+  auto pack = _checklist ? _checklist->GetPack(bundleName) : nullptr;
+  if (!pack) return nullptr;
+  auto info = std::make_shared<AssetBundleInfo>(std::move(pack));
+  _bundles.emplace(std::string_view(info->pack->name), info);
+  _bundleInfos.push_back(info);
+  return info;
+}
+
+bool BundleRuntimeManager::_InTable(const AssetBundleInfo& info) const {
+  auto it = _bundles.find(std::string_view(info.pack->name));
+  return it != _bundles.end() && it->second.get() == &info;
+}
+
+void BundleRuntimeManager::_EndUse(AssetBundleInfo& info) {
+  // The table was rebuilt while this load ran: the archive it kept open for the load closes now.
+  if (info.refCount <= 0 && info.isDone && !_InTable(info)) closeArchive(info);
 }
 
 std::shared_ptr<engine::AssetBundle> BundleRuntimeManager::_LoadAssetBundle(AssetBundleInfo& info,
@@ -225,6 +238,7 @@ engine::Task BundleRuntimeManager::_DoLoadAssetAsync(std::string bundleName, std
   auto request = info->bundle->LoadAssetAsync(fullName, type);
   if (request && !request->isDone()) co_await engine::AsyncOperationPtr(request);
   inFlight.end();
+  _EndUse(*info);
   if (callback) callback(request ? request->asset() : nullptr);
 }
 
@@ -247,6 +261,8 @@ engine::Task BundleRuntimeManager::_DoLoadSceneAsync(std::string sceneName, std:
   LoadInFlight inFlight(*info);
   auto operation = engine::SceneManager::LoadSceneAsync(sceneName, engine::LoadSceneMode::Single);
   if (operation && !operation->isDone()) co_await operation;
+  inFlight.end();
+  _EndUse(*info);
 }
 
 void BundleRuntimeManager::ReleaseSceneCachedBundleOnSceneSwitch() { _ReleaseBundle(XChecklist::CacheType::InScene); }

@@ -30,9 +30,11 @@ class BundleRuntimeManager {
   static std::string persistantFolder();
   static std::string streamBaseFolder();
 
-  // Closes every open archive (loaded objects stay alive), rebuilds the table from
-  // XLoader::CurrentCheckList in the checklist's order, and asks the engine to unload unused assets.
+  // Closes every open archive (loaded objects stay alive; an archive that a load in flight reads closes
+  // when that load ends), empties the table, takes XLoader::CurrentCheckList as the checklist that the
+  // table follows, and asks the engine to unload unused assets. Entries are made on first use.
   void Initialize();
+  // The entry of a bundle of the checklist, made when first asked for; none for a name it lacks.
   std::shared_ptr<AssetBundleInfo> GetAssetBundleInfo(std::string_view bundleName) const;
 
   // `assetName` is relative to the bundled-resources root, with extension; `type` is an asset type name
@@ -64,9 +66,14 @@ class BundleRuntimeManager {
                                  AssetCallback callback);
   engine::Task _DoLoadSceneAsync(std::string sceneName, std::string bundleName);
   void _ReleaseBundle(XChecklist::CacheType cacheType);
+  bool _InTable(const AssetBundleInfo& info) const;
+  void _EndUse(AssetBundleInfo& info);
 
-  std::unordered_map<std::string, std::shared_ptr<AssetBundleInfo>, NameHash, std::equal_to<>> _bundles;
-  std::vector<std::shared_ptr<AssetBundleInfo>> _bundleInfos;
+  std::shared_ptr<XChecklist> _checklist;
+  // Keyed by a view of the entry's record name, which lives as long as the entry. Filled on first use,
+  // so mutable behind the const lookup.
+  mutable std::unordered_map<std::string_view, std::shared_ptr<AssetBundleInfo>> _bundles;
+  mutable std::vector<std::shared_ptr<AssetBundleInfo>> _bundleInfos;  // in the order they were made
 };
 
 }  // namespace shell

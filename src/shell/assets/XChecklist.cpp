@@ -23,16 +23,23 @@ bool insertUnique(RecordTable<T>& table, std::shared_ptr<T>&& record, std::strin
   return false;
 }
 
-// `nameChecked`: the file comes from a config that XChecklistConfig::Parse made, which refuses unsafe
-// names itself.
 template <class T>
-bool insertFile(RecordTable<T>& table, std::shared_ptr<T>&& file, std::string_view kind, std::string* error,
-                bool nameChecked = false) {
-  if (!nameChecked && !file->HasSafeFileName()) {
+bool insertFile(RecordTable<T>& table, std::shared_ptr<T>&& file, std::string_view kind, std::string* error) {
+  if (!file->HasSafeFileName()) {
     if (error) *error = fmt::format("{0} {1:?}: the name is not a safe file name", kind, file->name);
     return false;
   }
   return insertUnique(table, std::move(file), kind, error);
+}
+
+// Files of a config that XChecklistConfig::Parse made, which refuses unsafe names itself.
+template <class T>
+bool adoptFiles(RecordTable<T>& table, std::vector<std::shared_ptr<T>>&& files, std::string_view kind,
+                std::string* error) {
+  std::string duplicate;
+  if (table.Adopt(std::move(files), duplicate)) return true;
+  if (error) *error = fmt::format("{0} {1:?} is listed twice", kind, duplicate);
+  return false;
 }
 
 // The checksum part of a stored file name; a part that is not an unsigned 32-bit number counts as 0.
@@ -54,7 +61,15 @@ std::shared_ptr<XChecklist> XChecklist::CreateEmpty() { return std::make_shared<
 
 std::shared_ptr<XChecklist> XChecklist::CreateFromData(std::string text) {
   std::string error;
-  auto config = XChecklistConfig::Parse(std::move(text), &error);
+  return FromConfig(XChecklistConfig::Parse(std::move(text), &error), error);
+}
+
+std::shared_ptr<XChecklist> XChecklist::CreateFromFile(const std::string& path) {
+  std::string error;
+  return FromConfig(XChecklistConfig::ParseFile(path, &error), error);
+}
+
+std::shared_ptr<XChecklist> XChecklist::FromConfig(std::optional<XChecklistConfig> config, std::string& error) {
   auto checklist = CreateEmpty();
   if (!config || !checklist->AddContent(std::move(*config), true, &error)) {
     engine::Debug::LogError("[CreateFromFile] failed, reason:{0}", error);
@@ -72,13 +87,20 @@ bool XChecklist::AddContent(XChecklistConfig&& config, bool parsed, std::string*
   // count and leaves no config to tear down record by record. A parsed config's file names have been
   // checked once already.
   _version = config.version;
-  _scripts.Reserve(_scripts.size() + config.scripts.size());
-  _bundles.Reserve(_bundles.size() + config.bundles.size());
-  for (auto& script : config.scripts) {
-    if (!insertFile(_scripts, std::move(script), "script", error, parsed)) return false;
-  }
-  for (auto& bundle : config.bundles) {
-    if (!insertFile(_bundles, std::move(bundle), "bundle", error, parsed)) return false;
+  if (parsed) {
+    // The parsed lists become the tables themselves where those are empty (the usual load).
+    if (!adoptFiles(_scripts, std::move(config.scripts), "script", error) ||
+        !adoptFiles(_bundles, std::move(config.bundles), "bundle", error))
+      return false;
+  } else {
+    _scripts.Reserve(_scripts.size() + config.scripts.size());
+    _bundles.Reserve(_bundles.size() + config.bundles.size());
+    for (auto& script : config.scripts) {
+      if (!insertFile(_scripts, std::move(script), "script", error)) return false;
+    }
+    for (auto& bundle : config.bundles) {
+      if (!insertFile(_bundles, std::move(bundle), "bundle", error)) return false;
+    }
   }
   for (auto& scene : config.scenes) {
     if (!insertUnique(_scenes, std::move(scene), "scene", error)) return false;

@@ -45,6 +45,9 @@ class XChecklist {
   // The checklist that the JSON text describes, or null with the error
   // "[CreateFromFile] failed, reason:{0}" logged; never a partly loaded one.
   static std::shared_ptr<XChecklist> CreateFromData(std::string text);
+  // The same for the checklist file at `path`, streamed rather than read whole (the boot's way: a
+  // checklist of a million records then needs no copy of its text beside the records).
+  static std::shared_ptr<XChecklist> CreateFromFile(const std::string& path);
 
   // Adds the config's records and takes its version. A duplicate name or an unsafe file name stops the
   // load with false and `error` set; call Clear() first to replace the content.
@@ -100,6 +103,8 @@ class XChecklist {
   bool ClearLocalDiscardedFiles(const XChecklistStorage& storage = XChecklistStorage::Persistent()) const;
 
  private:
+  // CreateFromData's and CreateFromFile's end: the config loaded, or none with the reason logged.
+  static std::shared_ptr<XChecklist> FromConfig(std::optional<XChecklistConfig> config, std::string& error);
   // ParseContent on a config whose records may be taken over rather than shared; `parsed` says that
   // it comes straight from XChecklistConfig::Parse, which has refused unsafe file names already.
   bool AddContent(XChecklistConfig&& config, bool parsed, std::string* error);

@@ -12,6 +12,13 @@ std::optional<XChecklistConfig> XChecklistConfig::Parse(std::string text, std::s
   return config;
 }
 
+std::optional<XChecklistConfig> XChecklistConfig::ParseFile(const std::string& path, std::string* error) {
+  std::string reason;
+  auto config = XChecklistConfigReader::ReadFile(path, reason);
+  if (!config && error) *error = std::move(reason);
+  return config;
+}
+
 std::string XChecklistConfig::ToJson(bool pretty) const {
   rapidjson::StringBuffer out;
   XChecklistConfigWriter::Write(*this, pretty, out);

@@ -24,6 +24,9 @@ struct XChecklistConfig {
   // JSON, a value of the wrong type or range, a member named twice, or a bundle or script whose name
   // would leave its folder.
   static std::optional<XChecklistConfig> Parse(std::string text, std::string* error = nullptr);
+  // The same for the file at `path`, streamed: its text is never held whole. Anything but a regular
+  // file is refused.
+  static std::optional<XChecklistConfig> ParseFile(const std::string& path, std::string* error = nullptr);
 
   // The checklist file's text: compact (no whitespace between tokens) or indented.
   std::string ToJson(bool pretty) const;

@@ -1,21 +1,42 @@
 #include "shell/assets/XChecklistConfigReader.h"
 
 #include <fmt/format.h>
+#include <fcntl.h>
 #include <rapidjson/error/en.h>
 #include <rapidjson/reader.h>
+#include <sys/mman.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <cstring>
 #include <limits>
 
-namespace shell::checklist {
+#include "platform/engine/Files.h"
+#include "platform/engine/JsonText.h"
 
-std::optional<XChecklistConfig> XChecklistConfigReader::Read(std::string& text, std::string& error) {
-  std::size_t start = text.starts_with("\xEF\xBB\xBF") ? 3 : 0;  // tolerate a byte-order mark
-  rapidjson::InsituStringStream stream(text.data() + start);
+namespace shell::checklist {
+namespace {
+
+constexpr std::string_view kByteOrderMark = "\xEF\xBB\xBF";
+constexpr std::size_t kRecordsPerProgress = 4096;  // a power of two
+constexpr std::size_t kTextChunkSize = 1 << 20;
+
+}  // namespace
+
+template <unsigned Flags, class Stream>
+std::optional<XChecklistConfig> XChecklistConfigReader::ReadStream(Stream& stream, std::size_t start,
+                                                                   std::size_t size, std::string& error,
+                                                                   const std::function<void()>& progress) {
   XChecklistConfigReader handler;
+  handler._progress = &progress;
   rapidjson::Reader reader;
-  reader.Parse<rapidjson::kParseInsituFlag>(stream, handler);
+  // The reader's recursive descent is safe here: it calls the handler at the start of every object and
+  // array before it descends, and the handler refuses any nesting deeper than the format's four levels
+  // plus kMaxDepth for skipped members, so the stack stays bounded (and the recursive reader is a
+  // third faster than the iterative one).
+  reader.Parse<Flags>(stream, handler);
   if (reader.HasParseError()) {
     error = reader.GetParseErrorCode() == rapidjson::kParseErrorTermination && !handler._error.empty()
                 ? handler._error
@@ -23,12 +44,119 @@ std::optional<XChecklistConfig> XChecklistConfigReader::Read(std::string& text, 
                               rapidjson::GetParseError_En(reader.GetParseErrorCode()));
     return std::nullopt;
   }
-  // The in-place stream ends at the first NUL byte; anything after it would go unread.
-  if (start + stream.Tell() != text.size()) {
+  // The reader takes a NUL byte for the end of the text; anything after it would go unread.
+  if (start + stream.Tell() != size) {
     error = fmt::format("malformed JSON at offset {0}: NUL byte in the document", start + stream.Tell());
     return std::nullopt;
   }
   return std::move(handler._config);
+}
+
+std::optional<XChecklistConfig> XChecklistConfigReader::Read(std::string& text, std::string& error) {
+  std::size_t start = text.starts_with(kByteOrderMark) ? kByteOrderMark.size() : 0;  // tolerated
+  rapidjson::InsituStringStream stream(text.data() + start);
+  return ReadStream<rapidjson::kParseInsituFlag>(stream, start, text.size(), error);
+}
+
+namespace {
+
+// A file mapped for reading, followed by at least one NUL byte (the reader's end of text) and readable
+// up to the next 16-byte boundary (RapidJSON's SIMD scanning loads aligned blocks). The pages already
+// read can be handed back as the reader goes, so the whole text never stays resident.
+class MappedFile {
+ public:
+  // False with `error` set when the file cannot be mapped.
+  bool Map(int fd, std::size_t size, std::string& error) {
+    const std::size_t page = static_cast<std::size_t>(::sysconf(_SC_PAGESIZE));
+    _span = (size + 1 + page - 1) / page * page;
+    // Zero pages first, then the file over their start: the bytes after its end read as NUL even when
+    // its size is a multiple of the page size.
+    void* region = ::mmap(nullptr, _span, PROT_READ, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+    if (region == MAP_FAILED) {
+      error = std::strerror(errno);
+      return false;
+    }
+    _base = static_cast<char*>(region);
+    if (::mmap(_base, size, PROT_READ, MAP_PRIVATE | MAP_FIXED, fd, 0) == MAP_FAILED) {
+      error = std::strerror(errno);
+      return false;
+    }
+    ::madvise(_base, size, MADV_SEQUENTIAL);
+    _page = page;
+    return true;
+  }
+  ~MappedFile() {
+    if (_base) ::munmap(_base, _span);
+  }
+
+  const char* data() const { return _base; }
+  // Drops the pages wholly before `offset` from this process's memory (the page cache keeps them).
+  void ReleaseBefore(std::size_t offset) {
+    std::size_t end = offset / _page * _page;
+    if (end <= _released) return;
+    ::madvise(_base + _released, end - _released, MADV_DONTNEED);
+    _released = end;
+  }
+
+ private:
+  char* _base = nullptr;
+  std::size_t _span = 0;
+  std::size_t _page = 4096;
+  std::size_t _released = 0;
+};
+
+}  // namespace
+
+std::optional<XChecklistConfig> XChecklistConfigReader::ReadFile(const std::string& path, std::string& error) {
+  int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+  if (fd < 0) {
+    error = fmt::format("cannot open {0}: {1}", path, std::strerror(errno));
+    return std::nullopt;
+  }
+  struct ::stat info {};
+  if (::fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)) {
+    ::close(fd);
+    error = fmt::format("{0} is not a regular file", path);
+    return std::nullopt;
+  }
+  const auto size = static_cast<std::size_t>(info.st_size);
+  if (size == 0) {
+    ::close(fd);
+    std::string empty;
+    return Read(empty, error);
+  }
+  MappedFile file;
+  std::string reason;
+  bool mapped = file.Map(fd, size, reason);
+  ::close(fd);
+  if (!mapped) {  // a file system that cannot map files: read it whole instead
+    auto text = engine::files::read(path);
+    if (!text) {
+      error = fmt::format("cannot read {0}: {1}", path, reason);
+      return std::nullopt;
+    }
+    return Read(*text, error);
+  }
+  std::size_t start = std::string_view(file.data(), std::min<std::size_t>(size, 3)) == kByteOrderMark ? 3 : 0;
+  rapidjson::StringStream stream(file.data() + start);
+  // Every name is copied out as it is read, so what lies behind the reader is no longer needed.
+  auto release = [&] { file.ReleaseBefore(start + stream.Tell()); };
+  return ReadStream<rapidjson::kParseDefaultFlags>(stream, start, size, error, release);
+}
+
+Text XChecklistConfigReader::RecordStorage::Store(std::string_view text) {
+  if (text.size() + 1 > _left) {
+    std::size_t size = std::max(kTextChunkSize, text.size() + 1);
+    _chunks.push_back(std::make_unique_for_overwrite<char[]>(size));
+    _free = _chunks.back().get();
+    _left = size;
+  }
+  char* stored = _free;
+  std::memcpy(stored, text.data(), text.size());
+  stored[text.size()] = '\0';
+  _free += text.size() + 1;
+  _left -= text.size() + 1;
+  return Text::View(stored, text.size());
 }
 
 bool XChecklistConfigReader::Int64(std::int64_t value) {
@@ -52,7 +180,11 @@ bool XChecklistConfigReader::OnValue(const Value& value) {
     case Where::Names:
       return AddName(value);
     case Where::Skip:
-      if (value.kind == Kind::Object || value.kind == Kind::Array) ++_skipDepth;
+      if (value.kind == Kind::Object || value.kind == Kind::Array) {
+        // The format's own members sit at most four levels down; skipped values may go further, but
+        // not without bound.
+        if (++_skipDepth > static_cast<int>(engine::JsonText::kMaxDepth)) return TooDeep();
+      }
       return true;
     default:
       return Fail("no value here");  // the reader never sends one: values follow keys inside objects
@@ -61,7 +193,7 @@ bool XChecklistConfigReader::OnValue(const Value& value) {
 
 bool XChecklistConfigReader::AddName(const Value& value) {
   if (value.kind != Kind::String) return Fail("a string");
-  _pendingNames.push_back(value.text);
+  _pendingNames.push_back(_storage->Store(value.text));
   ++_nameIndex;
   return true;
 }
@@ -73,9 +205,9 @@ bool XChecklistConfigReader::Key(const char* text, rapidjson::SizeType length, b
   _where = inRoot ? Where::RootValue : Where::RecordValue;
   _field = FieldOf(key);
   std::uint32_t bit = FieldBit(_field) & (inRoot ? RootFields() : _recordFields);
-  if (bit == 0) {
+  if (bit == 0) {  // a member that no field bears: skipped, however often it appears
     _field = Field::Unknown;
-    return NoteUnknownMember(key, inRoot ? _rootUnknownKeys : _recordUnknownKeys);
+    return true;
   }
   std::uint32_t& seen = inRoot ? _rootSeen : _recordSeen;
   if ((seen & bit) != 0) return Repeated(key);
@@ -155,22 +287,20 @@ bool XChecklistConfigReader::EndArray(rapidjson::SizeType) {
       _where = Where::Root;
       return true;
     case Where::Names:
-      // Collected first so that the list is allocated once at its size. The views stay valid: the
-      // document is parsed in place and each string's bytes are rewritten only while it is read.
-      (*_names)->reserve(_pendingNames.size());
-      for (std::string_view name : _pendingNames) (*_names)->emplace_back(name);
+      // Collected first so that the list is allocated once at its size.
+      if (_dependencies) {
+        _dependencies->reserve(_pendingNames.size());
+        for (Text& name : _pendingNames) _dependencies->push_back(std::move(name));
+      } else {
+        _packable->reserve(_pendingNames.size());
+        for (const Text& name : _pendingNames) _packable->emplace_back(name.view());
+      }
       _pendingNames.clear();
       _where = Where::Record;
       return true;
     default:
       return Fail("no end of array here");
   }
-}
-
-bool XChecklistConfigReader::NoteUnknownMember(std::string_view key, std::vector<std::string>& unknownKeys) {
-  if (std::find(unknownKeys.begin(), unknownKeys.end(), key) != unknownKeys.end()) return Repeated(key);
-  unknownKeys.emplace_back(key);
-  return true;
 }
 
 bool XChecklistConfigReader::Repeated(std::string_view key) {
@@ -219,7 +349,6 @@ bool XChecklistConfigReader::RootMember(const Value& value) {
 
 bool XChecklistConfigReader::StartRecord() {
   _recordSeen = 0;
-  _recordUnknownKeys.clear();
   _file = nullptr;
   _bundle = nullptr;
   _scene = nullptr;
@@ -227,13 +356,13 @@ bool XChecklistConfigReader::StartRecord() {
   _rule = nullptr;
   switch (_list) {
     case List::Bundles: {
-      auto& bundle = _config.bundles.emplace_back(std::make_shared<Bundle>());
+      auto& bundle = _config.bundles.emplace_back(RecordStorage::New<Bundle>(_storage));
       _bundle = bundle.get();
       _file = _bundle;
       break;
     }
     case List::Scripts:
-      _file = _config.scripts.emplace_back(std::make_shared<Script>()).get();
+      _file = _config.scripts.emplace_back(RecordStorage::New<Script>(_storage)).get();
       break;
     case List::Scenes:
       _scene = _config.scenes.emplace_back(std::make_shared<SceneRecord>()).get();
@@ -252,6 +381,7 @@ bool XChecklistConfigReader::StartRecord() {
 }
 
 bool XChecklistConfigReader::EndRecord() {
+  if (_progress && *_progress && (_recordIndex & (kRecordsPerProgress - 1)) == 0) (*_progress)();
   // A bundle or script name becomes a file name in its folder: it must not lead out of it.
   if (_file && !_file->HasSafeFileName()) return UnsafeName();
   ++_recordIndex;
@@ -267,19 +397,18 @@ bool XChecklistConfigReader::UnsafeName() {
 bool XChecklistConfigReader::RecordMember(const Value& value) {
   _where = Where::Record;
   switch (_field) {
-    case Field::Name: {
-      std::string* name = _file ? &_file->name : _scene ? &_scene->name : &_spritePack->name;
-      return ReadText(value, *name);
-    }
+    case Field::Name:
+      if (_file) return ReadText(value, _file->name);
+      return ReadText(value, _scene ? _scene->name : _spritePack->name);
     case Field::Checksum: return ReadUint32(value, _file->checksum);
     case Field::Location: return ReadEnum(value, _file->location);
     case Field::Size: return ReadUint32(value, _file->size);
-    case Field::Dependencies: return ReadNames(value, _bundle->dependencies);
+    case Field::Dependencies: return ReadNames(value, _bundle->dependencies, _dependencies);
     case Field::CacheType: return ReadEnum(value, _bundle->cacheType);
     case Field::BundleType: return ReadEnum(value, _bundle->bundleType);
     case Field::InBundle: return ReadText(value, _scene->inBundle);
     case Field::RealName: return ReadText(value, _spritePack->realName);
-    case Field::Packable: return ReadNames(value, _spritePack->packable);
+    case Field::Packable: return ReadNames(value, _spritePack->packable, _packable);
     case Field::Directory: return ReadText(value, _rule->directory);
     case Field::Rule: return ReadEnum(value, _rule->rule);
     default: return SkipOrReturn(value, Where::Record);
@@ -309,22 +438,37 @@ bool XChecklistConfigReader::ReadUint32(const Value& value, std::uint32_t& out) 
 }
 
 bool XChecklistConfigReader::ReadText(const Value& value, std::string& out) {
+  if (value.kind == Kind::Null) return true;  // as absent: older writers put null for an empty text
   if (value.kind != Kind::String) return Fail("a string");
   out.assign(value.text);
   return true;
 }
 
-bool XChecklistConfigReader::ReadNames(const Value& value, std::optional<std::vector<std::string>>& out) {
+bool XChecklistConfigReader::ReadText(const Value& value, Text& out) {
+  if (value.kind == Kind::Null) return true;
+  if (value.kind != Kind::String) return Fail("a string");
+  out = _storage->Store(value.text);
+  return true;
+}
+
+template <class Names>
+bool XChecklistConfigReader::ReadNames(const Value& value, std::optional<Names>& out, Names*& target) {
   if (value.kind == Kind::Null) {
     out.reset();
     return true;
   }
   if (value.kind != Kind::Array) return Fail("an array of strings or null");
-  out.emplace();
-  _names = &out;
+  _dependencies = nullptr;
+  _packable = nullptr;
+  target = &out.emplace();
   _nameIndex = 0;
   _where = Where::Names;
   return true;
+}
+
+bool XChecklistConfigReader::TooDeep() {
+  _error = fmt::format("{0}: nested deeper than {1} levels", Position(), engine::JsonText::kMaxDepth);
+  return false;
 }
 
 bool XChecklistConfigReader::Fail(std::string_view expected) {

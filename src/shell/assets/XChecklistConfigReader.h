@@ -2,24 +2,33 @@
 
 #include <rapidjson/rapidjson.h>
 
+#include <algorithm>
 #include <cstdint>
+#include <functional>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
+#include <type_traits>
 #include <vector>
 
 #include "shell/assets/XChecklistConfig.h"
 
 namespace shell::checklist {
 
-// Reads the checklist file with RapidJSON's SAX reader, straight into records. Strict where the format
-// is: a value of the wrong type or range, a member named twice in one object of the format, malformed
-// JSON, or a bundle or script name that is not a single safe path component makes the whole document
-// unreadable. Members that no field bears are skipped whatever they hold.
+// Reads the checklist file with RapidJSON's SAX reader, straight into records. Strict where the
+// format is: a value of the wrong type or range, a field named twice in one object, malformed JSON,
+// nesting beyond engine::JsonText::kMaxDepth, or a bundle or script name that is not a single safe path
+// component makes the whole document unreadable. Members that no field bears are skipped whatever they
+// hold and however often they appear; a null text reads as absent.
 class XChecklistConfigReader {
  public:
-  // Parses `text` in place (its bytes are overwritten). On failure `error` names what was wrong.
+  // Parses `text` in place (its bytes are overwritten; nothing read keeps pointing into it). On failure
+  // `error` names what was wrong.
   static std::optional<XChecklistConfig> Read(std::string& text, std::string& error);
+  // Reads the file through a mapping whose pages are handed back behind the reader, so the whole text
+  // is never resident; refuses anything but a regular file.
+  static std::optional<XChecklistConfig> ReadFile(const std::string& path, std::string& error);
 
   // SAX events, called by rapidjson::Reader.
   bool Null() { return OnValue({Kind::Null}); }
@@ -58,7 +67,50 @@ class XChecklistConfigReader {
     std::string_view text = {};
   };
 
+  // What one read allocates for its bundles and scripts: the records in blocks and their names (and
+  // dependency names) in chunks of text, so a million records cost a few hundred allocations and free
+  // in as many. Each record is a std::shared_ptr aliasing into it, so it lives while any record does.
+  class RecordStorage {
+   public:
+    template <class T>
+    static std::shared_ptr<T> New(const std::shared_ptr<RecordStorage>& storage) {
+      return std::shared_ptr<T>(storage, storage->BlocksOf<T>().Next());
+    }
+    // A NUL-terminated copy that lives as long as the storage.
+    Text Store(std::string_view text);
+
+   private:
+    template <class T>
+    struct Blocks {
+      std::vector<std::unique_ptr<T[]>> blocks;
+      std::size_t used = 0;
+      std::size_t capacity = 0;
+      T* Next() {
+        if (used == capacity) {
+          capacity = capacity == 0 ? 64 : std::min<std::size_t>(capacity * 2, 16384);
+          blocks.push_back(std::make_unique<T[]>(capacity));
+          used = 0;
+        }
+        return &blocks.back()[used++];
+      }
+    };
+    template <class T>
+    Blocks<T>& BlocksOf() {
+      if constexpr (std::is_same_v<T, Bundle>) return _bundles;
+      else return _scripts;
+    }
+
+    std::vector<std::unique_ptr<char[]>> _chunks;  // declared first: records go first
+    char* _free = nullptr;
+    std::size_t _left = 0;
+    Blocks<Bundle> _bundles;
+    Blocks<Script> _scripts;
+  };
+
   XChecklistConfigReader() = default;
+  template <unsigned Flags, class Stream>
+  static std::optional<XChecklistConfig> ReadStream(Stream& stream, std::size_t start, std::size_t size,
+                                                    std::string& error, const std::function<void()>& progress = {});
 
   static constexpr std::uint32_t FieldBit(Field field) {
     return field == Field::Unknown ? 0 : 1u << static_cast<int>(field);
@@ -80,15 +132,15 @@ class XChecklistConfigReader {
   bool StartRecord();
   bool EndRecord();
   bool SkipOrReturn(const Value& value, Where returnTo);
-  // A member that no field of its object bears: skipped, but it too may appear only once.
-  bool NoteUnknownMember(std::string_view key, std::vector<std::string>& unknownKeys);
   // The error paths, apart so that the hot paths around them need no stack frame of their own.
   [[gnu::cold]] bool Repeated(std::string_view key);
   [[gnu::cold]] bool UnsafeName();
   bool ReadInt32(const Value& value, std::int32_t& out);
   bool ReadUint32(const Value& value, std::uint32_t& out);
   bool ReadText(const Value& value, std::string& out);
-  bool ReadNames(const Value& value, std::optional<std::vector<std::string>>& out);
+  bool ReadText(const Value& value, Text& out);
+  template <class Names>
+  bool ReadNames(const Value& value, std::optional<Names>& out, Names*& target);
   template <class Enum>
   bool ReadEnum(const Value& value, Enum& out) {
     std::int32_t number = 0;
@@ -97,6 +149,7 @@ class XChecklistConfigReader {
     return true;
   }
   [[gnu::cold]] bool Fail(std::string_view expected);
+  [[gnu::cold]] bool TooDeep();
   std::string Position() const;
 
   XChecklistConfig _config;
@@ -111,15 +164,17 @@ class XChecklistConfigReader {
   std::size_t _nameIndex = 0;
   std::uint32_t _rootSeen = 0;    // bit per known member of the document already read
   std::uint32_t _recordSeen = 0;  // the same for the record being read
-  std::vector<std::string> _rootUnknownKeys;
-  std::vector<std::string> _recordUnknownKeys;
   File* _file = nullptr;  // the bundle or script being read
   Bundle* _bundle = nullptr;
   SceneRecord* _scene = nullptr;
   SpritePack* _spritePack = nullptr;
   BundlePackRule* _rule = nullptr;
-  std::optional<std::vector<std::string>>* _names = nullptr;  // the list of names being read
-  std::vector<std::string_view> _pendingNames;                // its names read so far, in the document
+  // The list of names being read (one of the two), and its names read so far.
+  NameList* _dependencies = nullptr;
+  std::vector<std::string>* _packable = nullptr;
+  std::vector<Text> _pendingNames;
+  std::shared_ptr<RecordStorage> _storage = std::make_shared<RecordStorage>();
+  const std::function<void()>* _progress = nullptr;  // called every few thousand records
 };
 
 }  // namespace shell::checklist

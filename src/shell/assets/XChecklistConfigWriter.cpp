@@ -7,13 +7,13 @@ namespace shell::checklist {
 namespace {
 
 template <class Writer>
-void writeText(Writer& w, const char* key, const std::string& text) {
+void writeText(Writer& w, const char* key, std::string_view text) {
   w.Key(key);
   w.String(text.data(), static_cast<rapidjson::SizeType>(text.size()));
 }
 
-template <class Writer>
-void writeNames(Writer& w, const char* key, const std::optional<std::vector<std::string>>& names) {
+template <class Writer, class Names>
+void writeNames(Writer& w, const char* key, const std::optional<Names>& names) {
   w.Key(key);
   if (!names) {
     w.Null();

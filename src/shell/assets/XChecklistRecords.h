@@ -1,11 +1,14 @@
 #pragma once
 
+#include <algorithm>
 #include <cstdint>
 #include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
+
+#include "shell/assets/RecordText.h"
 
 namespace shell::checklist {
 
@@ -21,6 +24,18 @@ enum class BundlePackRuleDefine : std::int32_t {
   PackToRootFolder = 1,
   PackToParentFolder = 2,
   DoNotPack = 3,
+};
+
+// Names of other records (a bundle's dependencies), in order.
+class NameList : public std::vector<Text> {
+ public:
+  using std::vector<Text>::vector;
+  NameList() = default;
+  NameList(const std::vector<std::string>& names) : std::vector<Text>(names.begin(), names.end()) {}
+
+  friend bool operator==(const NameList& a, const std::vector<std::string>& b) {
+    return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin());
+  }
 };
 
 class Record {
@@ -40,7 +55,7 @@ class Record {
 // A content file: its stored name is FullName() inside ExternalFolder() or the package's folder.
 class File : public Record {
  public:
-  std::string name;
+  Text name;
   std::uint32_t checksum = 0;  // CRC-32 of the file's bytes
   Location location = Location::Undownload;
   std::uint32_t size = 0;
@@ -60,7 +75,7 @@ class Bundle final : public File {
  public:
   Bundle() : File(RecordType::Bundle) {}
 
-  std::optional<std::vector<std::string>> dependencies;  // absent is written as null
+  std::optional<NameList> dependencies;  // absent is written as null
   CacheType cacheType = CacheType::None;
   BundleType bundleType = BundleType::Base;
 

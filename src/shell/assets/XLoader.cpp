@@ -40,23 +40,43 @@ std::shared_ptr<XChecklist::SceneRecord> sceneRecord(const std::string& name) {
   return XLoader::CurrentCheckList ? XLoader::CurrentCheckList->GetScene(name) : nullptr;
 }
 
-// The shipped checklist, or the installed one when asked for and usable; an empty installed one is
-// deleted. Nothing when neither can be read.
-std::optional<std::string> readChecklistText(bool useExternalFolder, const std::string& installed) {
+// Whether a checklist file is there with content: a missing or empty one counts as absent. Anything
+// else (a folder too) is there, for the reader to accept or refuse with its reason.
+bool hasContent(const std::string& path) {
+  std::error_code ec;
+  auto status = std::filesystem::status(path, ec);
+  if (ec || !std::filesystem::exists(status)) return false;
+  return !std::filesystem::is_regular_file(status) || std::filesystem::file_size(path, ec) > 0;
+}
+
+// The shipped checklist: streamed from its file where the package is a folder, else read whole.
+std::shared_ptr<XChecklist> loadShippedChecklist(const std::string& installed) {
+  const std::string address = engine::files::join(Defines::StreamingAssetsPath(), Defines::ChecklistFileName);
+  if (auto path = AssetKit::StreamingAssetsFilePath(address)) {
+    if (hasContent(*path)) return XChecklist::CreateFromFile(*path);
+  } else if (auto text = AssetKit::LoadTextFromStreamingAssets(address); text && !text->empty()) {
+    return XChecklist::CreateFromData(std::move(*text));
+  }
+  engine::Debug::Log("[XLoader.Initialize]Checklist not exist {0}", installed);
+  return nullptr;
+}
+
+// The installed checklist when asked for and usable, else the shipped one. An empty installed file is
+// deleted; one that cannot be read or loaded stays for the next update to replace, and the shipped one
+// serves meanwhile.
+std::shared_ptr<XChecklist> loadChecklist(bool useExternalFolder, const std::string& installed) {
   std::error_code ec;
   if (useExternalFolder && std::filesystem::exists(installed, ec)) {
-    auto text = engine::files::read(installed);
     engine::Debug::Log("[XLoader.Initialize]Load Checklist in ext path: {0}", installed);
-    if (text && !text->empty()) return text;
-    if (text) {
+    if (hasContent(installed)) {
+      if (auto checklist = XChecklist::CreateFromFile(installed)) return checklist;
+      engine::Debug::LogError("[XLoader.Initialize] Checklist damaged, the shipped one serves: {0}", installed);
+    } else {
       engine::Debug::Log("[XLoader.Initialize] Checklist damaged, delete now: {0}...", installed);
       std::filesystem::remove(installed, ec);
-    } else {
-      engine::Debug::LogError("[XLoader.Initialize] can't read {0}", installed);
     }
   }
-  return AssetKit::LoadTextFromStreamingAssets(
-      engine::files::join(Defines::StreamingAssetsPath(), Defines::ChecklistFileName));
+  return loadShippedChecklist(installed);
 }
 
 }  // namespace
@@ -66,14 +86,12 @@ std::shared_ptr<XChecklist> XLoader::CurrentCheckList;
 void XLoader::Initialize(bool useExternalFolder) {
   CurrentCheckList = nullptr;
   const std::string installed = engine::files::join(Defines::PersistentDataPath(), Defines::ChecklistFileName);
-  auto text = readChecklistText(useExternalFolder, installed);
-  if (!text || text->empty()) {
-    engine::Debug::Log("[XLoader.Initialize]Checklist not exist {0}", installed);
-  } else {
-    CurrentCheckList = XChecklist::CreateFromData(std::move(*text));
-  }
+  CurrentCheckList = loadChecklist(useExternalFolder, installed);
   BundleRuntimeManager::Instance().Initialize();
-  engine::SpriteAtlasManager::atlasRequested.add(&XLoader::_SpriteAtlasRequested);
+  // Listening once: a handler added on every call would load each requested atlas once per call.
+  static int atlasHandler = -1;
+  engine::SpriteAtlasManager::atlasRequested.remove(atlasHandler);
+  atlasHandler = engine::SpriteAtlasManager::atlasRequested.add(&XLoader::_SpriteAtlasRequested);
 }
 
 std::shared_ptr<engine::Object> XLoader::Load(std::string_view path, std::string_view type) {

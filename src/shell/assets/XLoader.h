@@ -39,8 +39,9 @@ class XLoader {
   static std::shared_ptr<XChecklist> CurrentCheckList;
 
   // Makes the installed checklist (useExternalFolder) or the shipped one current, rebuilds the bundle
-  // table and adds the atlas handler (once more on every call). An empty installed checklist is deleted
-  // and the shipped one is read instead.
+  // table and listens to the engine's atlas requests (once, however often it is called). An empty
+  // installed checklist is deleted and the shipped one is read instead; one that cannot be read or
+  // loaded is logged and the shipped one serves until an update replaces it.
   static void Initialize(bool useExternalFolder);
 
   static std::shared_ptr<engine::Object> Load(std::string_view path, std::string_view type = {});

@@ -271,3 +271,39 @@ TEST(AssetTypes, RegistersSubtypesAndRefusesBadRegistrations) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(AssetLoad, DeeplyNestedDocumentsAreRefusedWithoutRecursingIntoThem) {
+  std::string deep = R"({"type":"GameObject","name":"root")";
+  const int levels = 100'000;
+  for (int i = 0; i < levels; ++i) deep += R"(,"children":[{"name":"c")";
+  for (int i = 0; i < levels; ++i) deep += "}]";
+  deep += "}";
+  auto bundle = open("deep", {{"assets/bundledres/deep.prefab", deep},
+                              {"assets/bundledres/x.asset", R"({"type":"ScriptableAsset","v":)" +
+                                                                std::string(200'000, '[') + std::string(200'000, ']') +
+                                                                "}"}});
+  for (const char* name : {"deep.prefab", "x.asset"}) {
+    log_.clear();
+    EXPECT_FALSE(bundle->LoadAsset(name)) << name;
+    EXPECT_TRUE(log_.containsError("nested deeper than")) << name;
+  }
+}
+
+// A stored (uncompressed) entry with one byte flipped reads "fine": only its CRC-32 tells. (The WAV
+// bytes go under a name that the pack stores as it is.)
+TEST_F(AssetLoad, AnEntryWhoseChecksumDoesNotMatchFailsItsLoad) {
+  auto file = writeBundle(dir_, "damaged", {{"assets/bundledres/sound/hit.flac", assettest::makeWav(dir_.path(), 4000, 8000, 1)}});
+  std::string bytes = *engine::files::read(file.path);
+  auto at = bytes.find(std::string(100, '\0'));
+  ASSERT_NE(at, std::string::npos) << "the entry is stored as it is";
+  bytes[at + 50] = 1;
+  ASSERT_TRUE(engine::files::writeAtomic(file.path, bytes));
+  auto bundle = AssetBundle::LoadFromFile(file.path, file.offset);
+  ASSERT_TRUE(bundle);
+  EXPECT_FALSE(bundle->LoadAsset("sound/hit.flac"));
+  EXPECT_TRUE(log_.containsError("CRC error")) << "the entry's checksum is compared";
+}
+
+}  // namespace

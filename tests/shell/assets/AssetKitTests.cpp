@@ -116,6 +116,12 @@ TEST(AssetKitLoadFromStreamingAssets, ReadsPathsAndFileUrls) {
   EXPECT_EQ(AssetKit::LoadTextFromStreamingAssets("file://localhost" + dir / "with%20space"), "x");
   EXPECT_EQ(AssetKit::LoadTextFromStreamingAssets(dir / "missing"), std::nullopt);
   EXPECT_EQ(AssetKit::LoadBytesFromStreamingAssets("file://" + dir / "missing"), std::nullopt);
+
+  // A folder where the file should be reports a length that no file has: refused, never allocated.
+  std::filesystem::create_directories(dir / "folder/inside");
+  LogCapture log;
+  EXPECT_EQ(AssetKit::LoadTextFromStreamingAssets(dir / "folder"), std::nullopt);
+  EXPECT_TRUE(log.containsError(dir / "folder" + " is not a regular file"));
 }
 
 TEST(AssetKitLoadFromStreamingAssets, RefusesOtherSchemes) {

@@ -91,6 +91,66 @@ TEST(XChecklistFormat, SaveWritesEveryListAndReadsBack) {
   EXPECT_EQ(engine::files::read(dir / "compact"), compactAsWritten());
 }
 
+// The boot streams checklist files: the file reader gives what the text reader gives, and refuses what
+// it refuses, with the reason.
+TEST(XChecklistFormat, FilesReadLikeTexts) {
+  TempDir dir;
+  struct Case {
+    std::string text;
+    std::string reason;  // empty: readable
+  };
+  const Case cases[] = {
+      {Compact, ""},
+      {"\xEF\xBB\xBF" + Compact, ""},
+      {std::string("{\"version\":1}\0{", 15), "NUL byte in the document"},
+      {R"({"bundles":[{"name":"a","checksum":-1}]})", "bundles[0].checksum: expected an unsigned 32-bit integer"},
+      {"{\"x\":" + std::string(100'000, '[') + "}", "nested deeper than"},
+      {"{\"version\":", "malformed JSON at offset 11"},
+  };
+  for (const auto& c : cases) {
+    ASSERT_TRUE(engine::files::writeAtomic(dir / "checklist", c.text));
+    std::string fromText, fromFile;
+    auto text = Config::Parse(c.text, &fromText);
+    auto file = Config::ParseFile(dir / "checklist", &fromFile);
+    ASSERT_EQ(text.has_value(), c.reason.empty()) << fromText;
+    ASSERT_EQ(file.has_value(), c.reason.empty()) << fromFile;
+    if (text) {
+      EXPECT_EQ(file->ToJson(false), text->ToJson(false));
+    } else {
+      EXPECT_NE(fromFile.find(c.reason), std::string::npos) << fromFile;
+    }
+  }
+  std::string error;
+  EXPECT_FALSE(Config::ParseFile(dir / "missing", &error));
+  EXPECT_NE(error.find("cannot open"), std::string::npos) << error;
+  EXPECT_FALSE(Config::ParseFile(dir.path(), &error));
+  EXPECT_NE(error.find("is not a regular file"), std::string::npos) << error;
+}
+
+// Records share their names with the storage of the read they came from: they outlive the checklist and
+// the config, and a copy of a record owns its names.
+TEST(XChecklistFormat, RecordsOutliveTheirChecklistAndCopiesOwnTheirNames) {
+  std::shared_ptr<XChecklist::Bundle> login;
+  XChecklist::Bundle copy;
+  {
+    auto checklist = XChecklist::CreateFromData(Compact);
+    ASSERT_TRUE(checklist);
+    login = checklist->GetPack("ui_login");
+    copy = *login;
+  }
+  ASSERT_TRUE(login);
+  EXPECT_EQ(login->name, "ui_login");
+  EXPECT_EQ(login->FullName(), "ui_login.4294967295");
+  EXPECT_EQ(login->dependencies, std::vector<std::string>{"base"});
+  login.reset();  // the last record of that read: its storage goes
+  EXPECT_EQ(copy.name, "ui_login");
+  EXPECT_EQ(copy.dependencies, std::vector<std::string>{"base"});
+  copy.name = std::string("renamed");
+  std::string name = copy.name;
+  EXPECT_EQ(name, "renamed");
+  EXPECT_EQ(std::string_view(copy.name).size(), 7u);
+}
+
 TEST(XChecklistFormat, SaveFailureKeepsTheOldFile) {
   TempDir dir;
   LogCapture log;
@@ -113,6 +173,10 @@ TEST(XChecklistFormat, ReadingIsTolerantWhereTheFormatIs) {
        R"("scripts":[{"size":1,"future":[{"x":[1]}],"location":1,"checksum":9,"name":"s"}]})"},
       {"members of another record kind are unknown here", R"({"scripts":[{"name":"s","cacheType":"x","inBundle":3}],"version":7})"},
       {"whitespace and a byte-order mark", "\xEF\xBB\xBF \n{ \"version\" :\t7 }\n"},
+      {"unknown members repeated", R"({"x":1,"bundles":[],"x":{},"version":7,"x":[]})"},
+      {"unknown record members repeated", R"({"scripts":[{"name":"a","y":1,"y":{"z":[]},"y":null}],"version":7})"},
+      {"null texts", R"({"scenes":[{"name":null,"inBundle":null}],"spritePacks":[{"name":"p","realName":null}],)"
+                     R"("bundleRules":[{"directory":null}],"version":7})"},
   };
   for (const auto& c : cases) {
     std::string error;
@@ -162,7 +226,8 @@ TEST(XChecklistFormat, HostileDocumentsAreRefusedWithTheReason) {
       {R"({"scripts":[{"name":"a","size":1e400}]})", "malformed JSON at offset"},
       {R"({"scripts":[{"name":"a","location":true}]})", "scripts[0].location: expected a 32-bit signed integer"},
       {R"({"bundles":[{"name":"a","cacheType":4294967295}]})", "bundles[0].cacheType: expected a 32-bit signed integer"},
-      {R"({"bundles":[{"name":null}]})", "bundles[0].name: expected a string"},
+      {R"({"bundles":[{"name":null}]})", "bundles[0] \"\": the name is not a safe file name"},
+      {R"({"bundles":[{"name":1}]})", "bundles[0].name: expected a string"},
       {R"({"bundles":[{"name":"a","dependencies":"b"}]})", "bundles[0].dependencies: expected an array of strings or null"},
       {R"({"bundles":[{"name":"a","dependencies":["b",null]}]})", "bundles[0].dependencies[1]: expected a string"},
       {R"({"scenes":[{"name":"s","inBundle":3}]})", "scenes[0].inBundle: expected a string"},
@@ -170,9 +235,9 @@ TEST(XChecklistFormat, HostileDocumentsAreRefusedWithTheReason) {
       {R"({"bundleRules":[{"directory":"a/","rule":"1"}]})", "bundleRules[0].rule: expected a 32-bit signed integer"},
       {R"({"bundleRules":[{"directory":[]}]})", "bundleRules[0].directory: expected a string"},
       {R"({"version":1,"version":2})", "the document: member \"version\" appears twice"},
-      {R"({"x":1,"bundles":[],"x":{}})", "the document: member \"x\" appears twice"},
       {R"({"scripts":[{"name":"a"},{"name":"b","checksum":1,"checksum":1}]})", "scripts[1]: member \"checksum\" appears twice"},
-      {R"({"scripts":[{"name":"a","y":1,"y":1}]})", "scripts[0]: member \"y\" appears twice"},
+      {R"({"bundles":[{"name":"a","name":"b"}]})", "bundles[0]: member \"name\" appears twice"},
+      {"{\"x\":" + std::string(65, '[') + std::string(65, ']') + "}", "nested deeper than 64 levels"},
       {R"({"version":1)", "malformed JSON at offset"},
       {R"({"version":1,})", "malformed JSON at offset"},
       {R"({"version":1} {})", "malformed JSON at offset"},
@@ -185,6 +250,35 @@ TEST(XChecklistFormat, HostileDocumentsAreRefusedWithTheReason) {
     EXPECT_FALSE(parse(c.text, &error)) << c.text;
     EXPECT_NE(error.find(c.reason), std::string::npos) << c.text << " gave: " << error;
   }
+}
+
+// Documents that once overflowed the stack or took quadratic time: each parses in a bounded stack and
+// one pass.
+TEST(XChecklistFormat, HugeNestingAndManyUnknownMembersAreHandledInOnePass) {
+  std::string deep = "{\"version\":1,\"x\":" + std::string(200'000, '[') + std::string(200'000, ']') + "}";
+  std::string error;
+  EXPECT_FALSE(parse(deep, &error));
+  EXPECT_NE(error.find("nested deeper than"), std::string::npos) << error;
+  std::string deepList = "{\"bundles\":[{\"name\":\"a\",\"dependencies\":" + std::string(200'000, '[') + "}";
+  EXPECT_FALSE(parse(deepList, &error));
+  EXPECT_NE(error.find("bundles[0].dependencies[0]: expected a string"), std::string::npos) << error;
+
+  std::string wide = R"({"scripts":[{"name":"s")";
+  for (int i = 0; i < 80'000; ++i) wide += ",\"k" + std::to_string(i) + "\":" + std::to_string(i);
+  wide += R"(,"k1":0}],"version":3})";
+  auto config = parse(wide, &error);
+  ASSERT_TRUE(config) << error;
+  EXPECT_EQ(config->scripts.size(), 1u);
+  EXPECT_EQ(config->version, 3);
+}
+
+TEST(XChecklistFormat, NullTextsReadAsAbsent) {
+  auto config = parse(R"({"scenes":[{"name":"s","inBundle":null}],"spritePacks":[{"name":"p","realName":null}],)"
+                      R"("bundleRules":[{"directory":null,"rule":1}]})");
+  ASSERT_TRUE(config);
+  EXPECT_EQ(config->scenes[0]->inBundle, "");
+  EXPECT_EQ(config->spritePacks[0]->realName, "");
+  EXPECT_EQ(config->bundleRules[0]->directory, "/") << "the constructor's default";
 }
 
 TEST(XChecklistFormat, FileNamesThatLeaveTheirFolderAreRefused) {

@@ -92,7 +92,52 @@ TEST_F(Loader, InitializeReadsTheShippedOrTheInstalledChecklist) {
   XLoader::Initialize(true);
   EXPECT_EQ(XLoader::CurrentCheckList->Version(), 7);
   EXPECT_TRUE(log_.contains("[XLoader.Initialize]Load Checklist in ext path: " + installedChecklist()));
-  EXPECT_EQ(engine::SpriteAtlasManager::atlasRequested.count(), 3u);  // added once more by every call
+  EXPECT_EQ(engine::SpriteAtlasManager::atlasRequested.count(), 1u) << "listening once, however often called";
+}
+
+TEST_F(Loader, AnInstalledChecklistThatCannotBeReadOrLoadedLeavesTheShippedOneCurrent) {
+  struct Case {
+    const char* what;
+    std::function<void(const std::string&)> make;
+    const char* message;
+  };
+  const Case cases[] = {
+      {"damaged", [](const std::string& path) { engine::files::writeAtomic(path, R"({"version":9,"bundles":[{)"); },
+       "[XLoader.Initialize] Checklist damaged, the shipped one serves: "},
+      {"a folder", [](const std::string& path) { std::filesystem::create_directories(path + "/x"); },
+       "is not a regular file"},
+  };
+  for (const auto& c : cases) {
+    std::filesystem::remove_all(installedChecklist());
+    c.make(installedChecklist());
+    log_.clear();
+    XLoader::Initialize(true);
+    ASSERT_TRUE(XLoader::CurrentCheckList) << c.what;
+    EXPECT_EQ(XLoader::CurrentCheckList->Version(), 3) << c.what;
+    EXPECT_TRUE(log_.containsError(c.message)) << c.what;
+    EXPECT_TRUE(std::filesystem::exists(installedChecklist())) << c.what << ": the next update replaces it";
+    EXPECT_TRUE(XLoader::Load("ui/a.txt")) << c.what;
+  }
+}
+
+TEST_F(Loader, InitializeWhileAnAssetIsReadLetsThatLoadComplete) {
+  XLoader::Initialize(false);
+  auto load = loadAsync("ui/b.txt", "TextAsset");
+  // Until the bundle is open and the read under way.
+  ASSERT_TRUE(stepUntil(world_, [] { return info("ui")->Ref() == 1; }));
+  XLoader::Initialize(false);
+  ASSERT_TRUE(stepUntil(world_, [&] { return load.task.isDone(); }));
+  ASSERT_TRUE(load.asset->has_value());
+  auto text = std::dynamic_pointer_cast<engine::TextAsset>(**load.asset);
+  ASSERT_TRUE(text);
+  EXPECT_EQ(text->text(), "beta");
+
+  auto scene = XLoader::LoadSceneAsync("Arena", nullptr);
+  ASSERT_TRUE(stepUntil(world_, [] { return info("arena")->Ref() == 1; }));
+  XLoader::Initialize(false);
+  ASSERT_TRUE(stepUntil(world_, [&] { return scene.isDone(); }));
+  EXPECT_EQ(engine::SceneManager::GetActiveScene()->name(), "Arena");
+  EXPECT_EQ(openArchives(), 0u) << "the archives the loads kept open close when they end";
 }
 
 TEST_F(Loader, AnEmptyInstalledChecklistIsDeletedAndTheShippedOneServes) {
@@ -325,10 +370,15 @@ TEST_F(Loader, LuaReachesTheLoaderWithTypeNames) {
     allTime = CS.XChecklist.CacheType.AllTime
     local multi = CS.XLoader.LoadMulti({"ui/a.txt", "nowhere/a.txt", "ui/b.txt"})
     multiHole = multi[1] ~= nil and multi[2] == nil and multi[3] ~= nil
+    local tail = CS.XLoader.LoadMulti({"ui/a.txt", "ui/b.txt", "nowhere/a.txt"})
+    multiLength = #tail == 3 and tail.n == 3 and #multi == 3
+    byClass = CS.XLoader.Load("ui/a.txt", CS.TextAsset).text
+    wrongClass = CS.XLoader.Load("ui/a.txt", CS.Sprite) == nil
+    CS.XLoader.LoadMultiAsync({"nowhere/a.txt", "ui/b.txt", "nowhere/b.txt"}, function(list) asyncLength = #list end)
     CS.XLoader.LoadAsync("ui/b.txt", function(asset) anyType = asset ~= nil end)
     CS.XLoader.LoadAsync("ui/b.txt", "TextAsset", function(asset) typed = asset ~= nil end)
     CS.XLoader.LoadMultiAsync({"ui/a.txt", "ui/b.txt"}, function(list) multiAsync = #list end)
-    CS.XLoader.LoadSpriteAsync("hud/buttons/btn_cancel.png", function(s) sprite = s end)
+    CS.XLoader.LoadSpriteAsync("hud/buttons/btn_cancel.png", function(s) sprite = s; spriteName = s.name end)
     CS.XLoader.LoadSceneAsync("Town", function(ok) town = ok end)
   )lua");
   ASSERT_TRUE(ran) << ran.error();
@@ -342,17 +392,68 @@ TEST_F(Loader, LuaReachesTheLoaderWithTypeNames) {
   EXPECT_EQ(env->getGlobal<int>("streaming"), 2);
   EXPECT_EQ(env->getGlobal<int>("allTime"), 2);
   EXPECT_TRUE(env->getGlobal<bool>("multiHole").value_or(false));
+  EXPECT_TRUE(env->getGlobal<bool>("multiLength").value_or(false));
+  EXPECT_EQ(env->getGlobal<std::string>("byClass"), "alpha");
+  EXPECT_TRUE(env->getGlobal<bool>("wrongClass").value_or(false));
   EXPECT_TRUE(log_.containsError("[XLoader.Load] sent empty/null path!"));
 
   ASSERT_TRUE(stepUntil(world_, [&] {
     return env->getGlobal<bool>("town") && env->getGlobal<std::shared_ptr<engine::Sprite>>("sprite") &&
-           env->getGlobal<int>("multiAsync") && env->getGlobal<bool>("typed") && env->getGlobal<bool>("anyType");
+           env->getGlobal<int>("multiAsync") && env->getGlobal<bool>("typed") && env->getGlobal<bool>("anyType") &&
+           env->getGlobal<int>("asyncLength");
   }));
+  EXPECT_EQ(*env->getGlobal<int>("asyncLength"), 3);
   EXPECT_TRUE(*env->getGlobal<bool>("town"));
   EXPECT_EQ((*env->getGlobal<std::shared_ptr<engine::Sprite>>("sprite"))->name(), "btn_cancel");
+  EXPECT_EQ(env->getGlobal<std::string>("spriteName"), "btn_cancel") << "a sprite reaches Lua as a Sprite";
   EXPECT_EQ(*env->getGlobal<int>("multiAsync"), 2);
   EXPECT_TRUE(*env->getGlobal<bool>("typed"));
   EXPECT_TRUE(*env->getGlobal<bool>("anyType"));
+}
+
+TEST_F(Loader, LuaReadsTheCurrentChecklistAndItsRecords) {
+  XLoader::Initialize(false);
+  registerAssetClasses();
+  auto env = luavm::Env::create();
+  ASSERT_TRUE(env);
+  const std::string savePath = world_.persistentPath() + "/saved";
+  ASSERT_TRUE(env->setGlobal("savePath", savePath));
+  auto ran = env->doString(R"lua(
+    local c = CS.XLoader.CurrentCheckList
+    local mod = c:GetPack("mod")
+    modUndownloaded = mod.location == CS.XChecklist.Location.Undownload and mod.size > 0
+    modFullName = mod:FullName() == "mod." .. mod.checksum
+    modType = mod:Type() == CS.XChecklist.RecordType.Bundle
+    local atlas = c:FindBundleByAsset("SpriteAtlas/ui_common.png")
+    atlasCache = atlas.name == "spriteatlas" and atlas.cacheType == CS.XChecklist.CacheType.AllTime
+    bundleName = c:GetBundleNameByAsset("Nowhere/At/All.png")
+    packs = #c:GetPacks()
+    scene = c:GetScene("Arena").inBundle
+    pack = c:FindPackBySprite("hud/buttons/btn_ok.png").realName
+    missing = c:GetPack("nope") == nil
+    rules = #c:GetBundleRules()
+    mod.location = CS.XChecklist.Location.Data
+    local copy = CS.XChecklist.CreateFromData('{"version":5,"scripts":[{"name":"s","checksum":1,"size":2,"location":2}]}')
+    copyScript = copy.Version == 5 and copy:GetScript("s").size == 2
+    broken = CS.XChecklist.CreateFromData("{") == nil
+    local empty = CS.XChecklist.CreateEmpty()
+    empty:SetVersion(4)
+    saved = empty:Save(savePath, false)
+  )lua");
+  ASSERT_TRUE(ran) << ran.error();
+  for (const char* flag : {"modUndownloaded", "modFullName", "modType", "atlasCache", "missing", "copyScript",
+                           "broken", "saved"}) {
+    EXPECT_TRUE(env->getGlobal<bool>(flag).value_or(false)) << flag;
+  }
+  EXPECT_EQ(env->getGlobal<std::string>("bundleName"), "nowhere_at_all");
+  EXPECT_EQ(env->getGlobal<int>("packs"), 4);
+  EXPECT_EQ(env->getGlobal<std::string>("scene"), "arena");
+  EXPECT_EQ(env->getGlobal<std::string>("pack"), "spriteatlas/ui_common.spriteatlas");
+  EXPECT_EQ(env->getGlobal<int>("rules"), 4);
+  EXPECT_EQ(XLoader::CurrentCheckList->GetPack("mod")->location, Location::Data) << "the same record, edited";
+  auto saved = XChecklist::CreateFromData(engine::files::read(savePath).value_or(""));
+  ASSERT_TRUE(saved);
+  EXPECT_EQ(saved->Version(), 4);
 }
 
 // The content build's own output: the package tree of tests/fixtures/basic.
