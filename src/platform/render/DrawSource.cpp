@@ -7,9 +7,10 @@
 namespace render {
 namespace {
 
+// Never destroyed: sources held in other static objects unregister during exit, in any order.
 std::vector<DrawSource*>& registry() {
-  static std::vector<DrawSource*> sources;
-  return sources;
+  static auto* sources = new std::vector<DrawSource*>;
+  return *sources;
 }
 
 }  // namespace
