@@ -506,21 +506,6 @@ void describeControls() {
 
 }  // namespace
 
-namespace detail {
-
-bool sameFunction(const luavm::Reference& a, const luavm::Reference& b) {
-  if (!a.live() || !b.live() || a.env() != b.env()) return false;
-  lua_State* L = a.env()->state();
-  if (!lua_checkstack(L, 2)) return false;
-  a.push(L);
-  b.push(L);
-  const bool same = lua_rawequal(L, -1, -2) != 0;
-  lua_pop(L, 2);
-  return same;
-}
-
-}  // namespace detail
-
 void registerUiClasses() {
   enginelua::describeEngineClasses();
   describeValueClasses();

@@ -4,8 +4,6 @@
 #include <stdexcept>
 #include <string>
 
-#include <lua.h>
-
 #include "platform/engine/Object.h"
 #include "platform/luavm/Class.h"
 #include "platform/luavm/Function.h"
