@@ -53,7 +53,17 @@ struct LayerMask {};
 
 int objectLayer(const GameObject& go) { return go.layer(); }
 void setObjectLayer(GameObject& go, int layer) { go.setLayer(layer); }
-Component* addComponent(GameObject& go, const std::string& typeName) { return go.AddComponent(typeName); }
+// The UI types that only work on a rectangle bring one along, so a screen built from Lua needs no
+// separate AddComponent("RectTransform") for each of them.
+bool needsRectangle(const Component& c) {
+  return dynamic_cast<const ui::Graphic*>(&c) || dynamic_cast<const ui::Canvas*>(&c) ||
+         dynamic_cast<const ui::ScrollRect*>(&c) || dynamic_cast<const ui::RectMask2D*>(&c);
+}
+Component* addComponent(GameObject& go, const std::string& typeName) {
+  Component* added = go.AddComponent(typeName);
+  if (added && needsRectangle(*added)) ui::RectTransform::ensure(&go);
+  return added;
+}
 
 int nameToLayer(const std::string& name) { return engine::Layers::NameToLayer(name); }
 std::string layerToName(int layer) { return engine::Layers::LayerToName(layer); }
@@ -106,6 +116,13 @@ void setRtLocalScale(RectTransform& r, const glm::vec3& s) { r.transform()->setL
 engine::Transform* rtParent(const RectTransform& r) { return r.transform()->parent(); }
 void rtSetParent(RectTransform& r, engine::Transform* parent, std::optional<bool> worldPositionStays) {
   r.transform()->SetParent(parent, worldPositionStays.value_or(true));
+}
+// A rectangle stands for its object's Transform where a parent is given.
+void rtSetParentRect(RectTransform& r, RectTransform* parent, std::optional<bool> worldPositionStays) {
+  rtSetParent(r, parent ? parent->transform() : nullptr, worldPositionStays);
+}
+void setParentRect(engine::Transform& t, RectTransform* parent, std::optional<bool> worldPositionStays) {
+  t.SetParent(parent ? parent->transform() : nullptr, worldPositionStays.value_or(true));
 }
 int rtChildCount(const RectTransform& r) { return r.transform()->childCount(); }
 engine::Transform* rtChild(const RectTransform& r, int index) { return r.transform()->GetChild(index); }
@@ -326,10 +343,12 @@ void describeRectTransform() {
       .property<&rtLocalScale, &setRtLocalScale>("localScale")
       .property<&rtParent>("parent")
       .method<&rtSetParent>("SetParent")
+      .method<&rtSetParentRect>("SetParent")
       .property<&rtChildCount>("childCount")
       .method<&rtChild>("GetChild")
       .method<&rtFind>("Find")
       .enumeration<Axis>("Axis", {{"Horizontal", Axis::Horizontal}, {"Vertical", Axis::Vertical}});
+  luavm::Class<engine::Transform>("Transform").method<&setParentRect>("SetParent");
 }
 
 void describeCanvases() {

@@ -108,6 +108,17 @@ TEST_F(UiLuaTest, ScreenBuiltFromLuaTakesClicks) {
     assert(#corners == 4 and corners[1] == CS.Vector3(50, 75, 0) and corners[3] == CS.Vector3(150, 125, 0))
     okRect:SetSizeWithCurrentAnchors(CS.RectTransform.Axis.Horizontal, 120)
     assert(okRect.sizeDelta == CS.Vector2(120, 50))
+
+    -- A graphic brings its rectangle; a rectangle stands for its Transform as a parent.
+    local badge = CS.GameObject("Badge")
+    local badgeImage = badge:AddComponent("Image")
+    local badgeRect = badge:GetComponent("RectTransform")
+    assert(badgeRect and badgeImage.rectTransform == badgeRect)
+    badgeRect:SetParent(okRect, false)
+    assert(badgeRect.parent == okObject.transform and okRect.childCount == 1)
+    badge.transform:SetParent(nil)
+    CS.GameObject("Pin").transform:SetParent(okRect, false)
+    assert(okRect:Find("Pin") ~= nil and okRect:GetChild(0).gameObject.name == "Pin")
   )");
   tap({100, 100});
   EXPECT_EQ(clicks(), 1);
