@@ -1,5 +1,7 @@
 #include <memory>
 #include <optional>
+#include <stdexcept>
+#include <string>
 #include <vector>
 
 #include "platform/engine/GameObject.h"
@@ -10,6 +12,7 @@
 #include "platform/ui/EventTrigger.h"
 #include "platform/ui/GraphicRaycaster.h"
 #include "platform/ui_lua/UiClasses.h"
+#include "platform/ui_lua/UiEvent.h"
 #include "platform/ui_lua/ValueTypes.h"
 
 namespace uilua {
@@ -59,6 +62,17 @@ void setIgnoreReversed(GraphicRaycaster& r, bool v) { r.setIgnoreReversedGraphic
 // A layer mask is a 32-bit integer in Lua, -1 for every layer.
 int blockingMask(const GraphicRaycaster& r) { return static_cast<int>(r.blockingMask()); }
 void setBlockingMask(GraphicRaycaster& r, int mask) { r.setBlockingMask(static_cast<uint32_t>(mask)); }
+
+using ui::EventTrigger;
+using TriggerEvent = UiEvent<EventTrigger, BaseEventData&>;
+// The listeners of the trigger's first entry for `type`, which is added when missing.
+std::shared_ptr<TriggerEvent> triggerCallback(EventTrigger& t, ui::EventType type) {
+  const int n = static_cast<int>(type);
+  if (n < 0 || n >= ui::kEventTypeCount) {
+    throw std::runtime_error("bad argument #1 to 'Callback' (no event type " + std::to_string(n) + ")");
+  }
+  return std::make_shared<TriggerEvent>(t, [type](EventTrigger& x) -> auto& { return x.entry(type); });
+}
 
 }  // namespace
 
@@ -114,7 +128,11 @@ void describeEventClasses() {
       .property<&ignoreReversed, &setIgnoreReversed>("ignoreReversedGraphics")
       .property<&blockingMask, &setBlockingMask>("blockingMask");
 
-  luavm::Class<ui::EventTrigger>("EventTrigger").base<engine::Component>().base<engine::Object>();
+  describeEvent<EventTrigger, BaseEventData&>("EventTrigger.TriggerEvent");
+  luavm::Class<EventTrigger>("EventTrigger")
+      .base<engine::Component>()
+      .base<engine::Object>()
+      .method<&triggerCallback>("Callback");
   using T = ui::EventType;
   luavm::Class<T>("EventTriggerType")
       .constant("PointerEnter", T::PointerEnter)

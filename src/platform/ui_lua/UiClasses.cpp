@@ -259,14 +259,18 @@ void select(Selectable& s) { s.Select(); }
 
 using ui::Button;
 using ClickEvent = UiEvent<Button>;
-std::shared_ptr<ClickEvent> onClick(Button& b) { return std::make_shared<ClickEvent>(b, b.onClick()); }
+std::shared_ptr<ClickEvent> onClick(Button& b) {
+  return std::make_shared<ClickEvent>(b, [](Button& x) -> auto& { return x.onClick(); });
+}
 
 using ui::Toggle;
 using ToggleEvent = UiEvent<Toggle, bool>;
 bool isOn(const Toggle& t) { return t.isOn(); }
 void setIsOn(Toggle& t, bool on) { t.setIsOn(on); }
 void setIsOnWithoutNotify(Toggle& t, bool on) { t.SetIsOnWithoutNotify(on); }
-std::shared_ptr<ToggleEvent> toggleChanged(Toggle& t) { return std::make_shared<ToggleEvent>(t, t.onValueChanged()); }
+std::shared_ptr<ToggleEvent> toggleChanged(Toggle& t) {
+  return std::make_shared<ToggleEvent>(t, [](Toggle& x) -> auto& { return x.onValueChanged(); });
+}
 Graphic* toggleGraphic(const Toggle& t) { return t.graphic(); }
 void setToggleGraphic(Toggle& t, Graphic* g) { t.setGraphic(g); }
 ui::ToggleGroup* toggleGroup(const Toggle& t) { return t.group(); }
@@ -310,7 +314,7 @@ void setVerticalPosition(ScrollRect& s, float v) { s.setVerticalNormalizedPositi
 bool isDragging(const ScrollRect& s) { return s.isDragging(); }
 void stopMovement(ScrollRect& s) { s.StopMovement(); }
 std::shared_ptr<ScrollEvent> scrollChanged(ScrollRect& s) {
-  return std::make_shared<ScrollEvent>(s, s.onValueChanged());
+  return std::make_shared<ScrollEvent>(s, [](ScrollRect& x) -> auto& { return x.onValueChanged(); });
 }
 
 void describeLayers() {

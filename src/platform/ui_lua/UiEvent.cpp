@@ -18,3 +18,12 @@ bool sameFunction(const luavm::Reference& a, const luavm::Reference& b) {
 }
 
 }  // namespace uilua::detail
+
+namespace uilua {
+
+std::shared_ptr<ui::BaseEventData> LuaArg<ui::BaseEventData&>::to(ui::BaseEventData& data) {
+  if (auto* pointer = dynamic_cast<ui::PointerEventData*>(&data)) return std::make_shared<ui::PointerEventData>(*pointer);
+  return std::make_shared<ui::BaseEventData>(data);
+}
+
+}  // namespace uilua

@@ -1,32 +1,73 @@
 #pragma once
 
+#include <functional>
 #include <memory>
 #include <stdexcept>
 #include <string>
+#include <tuple>
+#include <utility>
 
 #include "platform/engine/Object.h"
 #include "platform/luavm/Class.h"
 #include "platform/luavm/Function.h"
+#include "platform/ui/EventData.h"
 #include "platform/ui/Signal.h"
 
 namespace uilua {
 
+// How an event's argument reaches a Lua listener: plain values as they are; event data as a copy that
+// Lua may keep (the event's own data dies with the event), whose Use() is handed back.
+template <class A>
+struct LuaArg {
+  using type = A;
+  static A to(A a) { return a; }
+  static void back(A, const A&) {}
+};
+template <>
+struct LuaArg<ui::BaseEventData&> {
+  using type = std::shared_ptr<ui::BaseEventData>;
+  static type to(ui::BaseEventData& data);
+  static void back(ui::BaseEventData& data, const type& copy) {
+    if (copy->used()) data.Use();
+  }
+};
+
+// Where an event's signal lives, found again on every use: a control's signal may move (the entries of
+// an event trigger are kept in a vector), and the control may be destroyed.
+template <class C, class... A>
+struct SignalSource {
+  engine::Ref<C> owner;
+  std::function<ui::Signal<A...>&(C&)> find;
+  ui::Signal<A...>* get() const {
+    C* c = owner.get();
+    return c ? &find(*c) : nullptr;
+  }
+};
+
 // A Lua function listening to a control's event. It holds the function through a checked reference: once
 // the environment that added it is disposed or has released its callbacks, the next event drops the
 // listener instead of running it.
-template <class... A>
+template <class C, class... A>
 struct LuaListener {
-  luavm::Function<void(A...)> function;
-  ui::Signal<A...>* signal = nullptr;
+  luavm::Function<void(typename LuaArg<A>::type...)> function;
+  SignalSource<C, A...> source;
   std::shared_ptr<typename ui::Signal<A...>::Id> id;
 
   void operator()(A... args) const {
     if (!function.live()) {
       // The event runs a copy of its listeners, so this one may remove itself.
-      signal->RemoveListener(*id);
+      if (auto* s = source.get()) s->RemoveListener(*id);
       return;
     }
-    function(args...);
+    call(std::index_sequence_for<A...>{}, args...);
+  }
+
+ private:
+  template <size_t... I>
+  void call(std::index_sequence<I...>, A... args) const {
+    std::tuple<typename LuaArg<A>::type...> lua{LuaArg<A>::to(args)...};
+    function(std::get<I>(lua)...);
+    (LuaArg<A>::back(args, std::get<I>(lua)), ...);
   }
 };
 
@@ -41,16 +82,17 @@ template <class C, class... A>
 class UiEvent {
  public:
   using Signal = ui::Signal<A...>;
-  using Callback = luavm::Function<void(A...)>;
+  using Callback = luavm::Function<void(typename LuaArg<A>::type...)>;
+  using Listener = LuaListener<C, A...>;
 
-  UiEvent(C& owner, Signal& signal) : owner_(engine::refOf(&owner)), signal_(&signal) {}
+  UiEvent(C& owner, std::function<Signal&(C&)> find) : source_{engine::refOf(&owner), std::move(find)} {}
 
   void AddListener(const Callback& function) {
     if (!function) throw std::runtime_error("bad argument #1 to 'AddListener' (function expected, got nil)");
     Signal& s = signal();
     dropDead(s);
     auto id = std::make_shared<typename Signal::Id>(0);
-    *id = s.AddListener(LuaListener<A...>{function, &s, id});
+    *id = s.AddListener(Listener{function, source_, id});
   }
   // Removes every registration of the function.
   void RemoveListener(const Callback& function) {
@@ -58,7 +100,7 @@ class UiEvent {
     dropDead(s);
     if (!function) return;
     s.RemoveListenersIf([&](const typename Signal::Listener& l) {
-      const auto* lua = l.template target<LuaListener<A...>>();
+      const auto* lua = l.template target<Listener>();
       return lua && detail::sameFunction(lua->function.reference(), function.reference());
     });
   }
@@ -67,18 +109,18 @@ class UiEvent {
 
  private:
   Signal& signal() const {
-    if (!owner_.get()) throw std::runtime_error("the event's control was destroyed");
-    return *signal_;
+    Signal* s = source_.get();
+    if (!s) throw std::runtime_error("the event's control was destroyed");
+    return *s;
   }
   static void dropDead(Signal& s) {
     s.RemoveListenersIf([](const typename Signal::Listener& l) {
-      const auto* lua = l.template target<LuaListener<A...>>();
+      const auto* lua = l.template target<Listener>();
       return lua && !lua->function.live();
     });
   }
 
-  engine::Ref<C> owner_;
-  Signal* signal_;
+  SignalSource<C, A...> source_;
 };
 
 // Describes the event class of one signature under `name`.

@@ -162,6 +162,24 @@ TEST_F(UiLuaTest, ToggleReportsEveryChange) {
   )");
 }
 
+TEST_F(UiLuaTest, EventTriggerHandsLuaACopyOfTheEventData) {
+  screen();
+  run(R"(
+    trigger = CS.GameObject.Find("Title"):AddComponent("EventTrigger")
+    trigger:Callback(CS.EventTriggerType.PointerClick):AddListener(function(data)
+      kept = data
+      clickedAt = data.position
+      data:Use()
+    end)
+  )");
+  tap({210, 250});
+  run(R"(
+    assert(getmetatable(kept).__name == "PointerEventData")
+    assert(clickedAt == CS.Vector2(210, 250) and kept.used)
+    assert(kept.pointerPress == CS.GameObject.Find("Title"))
+  )");
+}
+
 TEST_F(UiLuaTest, ScrollViewPositionReadAndSet) {
   screen();
   run(R"(
@@ -248,6 +266,7 @@ TEST_F(UiLuaTest, BadArgumentsGiveTheBindingsErrors) {
       {"okRect:SetSizeWithCurrentAnchors(CS.RectTransform.Axis.Vertical)", "number expected"},
       {"CS.Object.DestroyImmediate(doomed); return doomedButton.interactable", "object was destroyed"},
       {"doomedClick:AddListener(function() end)", "control was destroyed"},
+      {"CS.GameObject.Find('Title'):AddComponent('EventTrigger'):Callback(99)", "no event type 99"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.code);
