@@ -12,6 +12,8 @@ void registerUiClasses();
 // The parts, for the files that make them up.
 void describeValueClasses();
 void describeRenderClasses();
+void describeGraphicClasses();
+void describeControlClasses();
 void describeEventClasses();
 
 }  // namespace uilua
