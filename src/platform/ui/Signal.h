@@ -30,6 +30,11 @@ class Signal {
     return std::erase_if(listeners_, [id](const Entry& e) { return e.id == id; }) > 0;
   }
   void RemoveAllListeners() { listeners_.clear(); }
+  // Removes every listener that `match` picks (a binding finds its own listeners by their target type).
+  template <class Match>
+  size_t RemoveListenersIf(Match&& match) {
+    return std::erase_if(listeners_, [&](const Entry& e) { return match(e.listener); });
+  }
   size_t listenerCount() const { return listeners_.size(); }
 
   void Invoke(Args... args) const {

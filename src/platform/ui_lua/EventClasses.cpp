@@ -1,0 +1,156 @@
+#include <memory>
+#include <optional>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+#include "platform/engine/GameObject.h"
+#include "platform/luavm/Class.h"
+#include "platform/ui/BaseRaycaster.h"
+#include "platform/ui/EventData.h"
+#include "platform/ui/EventSystem.h"
+#include "platform/ui/EventTrigger.h"
+#include "platform/ui/GraphicRaycaster.h"
+#include "platform/ui_lua/UiClasses.h"
+#include "platform/ui_lua/UiEvent.h"
+#include "platform/ui_lua/ValueTypes.h"
+
+namespace uilua {
+namespace {
+
+using engine::GameObject;
+using ui::BaseEventData;
+using ui::EventSystem;
+using ui::PointerEventData;
+using ui::RaycastResult;
+
+EventSystem* currentSystem() { return EventSystem::current(); }
+GameObject* selected(const EventSystem& s) { return s.currentSelectedGameObject(); }
+void setSelected(EventSystem& s, GameObject* go) { s.SetSelectedGameObject(go); }
+bool alreadySelecting(const EventSystem& s) { return s.alreadySelecting(); }
+int dragThreshold(const EventSystem& s) { return s.pixelDragThreshold(); }
+void setDragThreshold(EventSystem& s, int pixels) { s.setPixelDragThreshold(pixels); }
+bool pointerOver(const EventSystem& s, std::optional<int> pointerId) {
+  return s.IsPointerOverGameObject(pointerId.value_or(PointerEventData::kMouseLeft));
+}
+std::vector<RaycastResult> raycastAll(EventSystem& s, const PointerEventData& data) {
+  std::vector<RaycastResult> hits;
+  s.RaycastAll(data, hits);
+  return hits;
+}
+
+bool used(const BaseEventData& d) { return d.used(); }
+void use(BaseEventData& d) { d.Use(); }
+void reset(BaseEventData& d) { d.Reset(); }
+GameObject* selectedObject(const BaseEventData& d) { return d.selectedObject(); }
+
+std::shared_ptr<PointerEventData> newPointerData(EventSystem* system) {
+  return std::make_shared<PointerEventData>(system);
+}
+using Data = const PointerEventData&;
+GameObject* pointerEnter(Data d) { return d.pointerEnter.get(); }
+GameObject* pointerPress(Data d) { return d.pointerPress.get(); }
+GameObject* lastPress(Data d) { return d.lastPress.get(); }
+GameObject* rawPointerPress(Data d) { return d.rawPointerPress.get(); }
+GameObject* pointerDrag(Data d) { return d.pointerDrag.get(); }
+bool isPointerMoving(Data d) { return d.IsPointerMoving(); }
+bool isScrolling(Data d) { return d.IsScrolling(); }
+
+using ui::GraphicRaycaster;
+bool ignoreReversed(const GraphicRaycaster& r) { return r.ignoreReversedGraphics(); }
+void setIgnoreReversed(GraphicRaycaster& r, bool v) { r.setIgnoreReversedGraphics(v); }
+// A layer mask is a 32-bit integer in Lua, -1 for every layer.
+int blockingMask(const GraphicRaycaster& r) { return static_cast<int>(r.blockingMask()); }
+void setBlockingMask(GraphicRaycaster& r, int mask) { r.setBlockingMask(static_cast<uint32_t>(mask)); }
+
+using ui::EventTrigger;
+using TriggerEvent = UiEvent<EventTrigger, BaseEventData&>;
+// The listeners of the trigger's first entry for `type`, which is added when missing.
+std::shared_ptr<TriggerEvent> triggerCallback(EventTrigger& t, ui::EventType type) {
+  const int n = static_cast<int>(type);
+  if (n < 0 || n >= ui::kEventTypeCount) {
+    throw std::runtime_error("bad argument #1 to 'Callback' (no event type " + std::to_string(n) + ")");
+  }
+  return std::make_shared<TriggerEvent>(t, [type](EventTrigger& x) -> auto& { return x.entry(type); });
+}
+
+}  // namespace
+
+void describeEventClasses() {
+  luavm::Class<EventSystem>("EventSystem")
+      .base<engine::Component>()
+      .base<engine::Object>()
+      .staticProperty<&currentSystem>("current")
+      .property<&selected>("currentSelectedGameObject")
+      .method<&setSelected>("SetSelectedGameObject")
+      .property<&alreadySelecting>("alreadySelecting")
+      .property<&dragThreshold, &setDragThreshold>("pixelDragThreshold")
+      .method<&pointerOver>("IsPointerOverGameObject")
+      .method<&raycastAll>("RaycastAll");
+
+  luavm::Class<BaseEventData>("BaseEventData")
+      .property<&used>("used")
+      .method<&use>("Use")
+      .method<&reset>("Reset")
+      .property<&selectedObject>("selectedObject");
+
+  using Button = PointerEventData::InputButton;
+  luavm::Class<PointerEventData>("PointerEventData")
+      .base<BaseEventData>()
+      .factory<&newPointerData>()
+      .property<&PointerEventData::position>("position")
+      .property<&PointerEventData::delta>("delta")
+      .property<&PointerEventData::pressPosition>("pressPosition")
+      .property<&PointerEventData::scrollDelta>("scrollDelta")
+      .property<&PointerEventData::button>("button")
+      .property<&PointerEventData::pointerId>("pointerId")
+      .property<&PointerEventData::clickCount>("clickCount")
+      .property<&PointerEventData::clickTime>("clickTime")
+      .property<&PointerEventData::dragging>("dragging")
+      .property<&PointerEventData::eligibleForClick>("eligibleForClick")
+      .property<&PointerEventData::useDragThreshold>("useDragThreshold")
+      .property<&PointerEventData::pointerCurrentRaycast>("pointerCurrentRaycast")
+      .property<&PointerEventData::pointerPressRaycast>("pointerPressRaycast")
+      .property<&pointerEnter>("pointerEnter")
+      .property<&pointerPress>("pointerPress")
+      .property<&lastPress>("lastPress")
+      .property<&rawPointerPress>("rawPointerPress")
+      .property<&pointerDrag>("pointerDrag")
+      .method<&isPointerMoving>("IsPointerMoving")
+      .method<&isScrolling>("IsScrolling")
+      .enumeration<Button>("InputButton", {{"Left", Button::Left}, {"Right", Button::Right}, {"Middle", Button::Middle}});
+
+  luavm::Class<ui::BaseRaycaster>("BaseRaycaster").base<engine::Component>().base<engine::Object>();
+  luavm::Class<GraphicRaycaster>("GraphicRaycaster")
+      .base<ui::BaseRaycaster>()
+      .base<engine::Component>()
+      .base<engine::Object>()
+      .property<&ignoreReversed, &setIgnoreReversed>("ignoreReversedGraphics")
+      .property<&blockingMask, &setBlockingMask>("blockingMask");
+
+  describeEvent<EventTrigger, BaseEventData&>("EventTrigger.TriggerEvent");
+  luavm::Class<EventTrigger>("EventTrigger")
+      .base<engine::Component>()
+      .base<engine::Object>()
+      .method<&triggerCallback>("Callback");
+  using T = ui::EventType;
+  luavm::Class<T>("EventTriggerType")
+      .constant("PointerEnter", T::PointerEnter)
+      .constant("PointerExit", T::PointerExit)
+      .constant("PointerDown", T::PointerDown)
+      .constant("PointerUp", T::PointerUp)
+      .constant("PointerClick", T::PointerClick)
+      .constant("InitializePotentialDrag", T::InitializePotentialDrag)
+      .constant("BeginDrag", T::BeginDrag)
+      .constant("Drag", T::Drag)
+      .constant("EndDrag", T::EndDrag)
+      .constant("Drop", T::Drop)
+      .constant("Scroll", T::Scroll)
+      .constant("UpdateSelected", T::UpdateSelected)
+      .constant("Select", T::Select)
+      .constant("Deselect", T::Deselect)
+      .constant("Submit", T::Submit)
+      .constant("Cancel", T::Cancel);
+}
+
+}  // namespace uilua

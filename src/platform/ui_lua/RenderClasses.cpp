@@ -1,0 +1,187 @@
+#include <cmath>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "platform/assets/AssetCache.h"
+#include "platform/assets/Font.h"
+#include "platform/assets/Material.h"
+#include "platform/assets/Sprite.h"
+#include "platform/assets/Texture2D.h"
+#include "platform/engine/Camera.h"
+#include "platform/engine/Debug.h"
+#include "platform/luavm/Class.h"
+#include "platform/render/RenderTexture.h"
+#include "platform/ui_lua/UiClasses.h"
+#include "platform/ui_lua/ValueTypes.h"
+
+namespace uilua {
+namespace {
+
+using engine::Color;
+using engine::Texture2D;
+using render::RenderTexture;
+
+template <class T>
+std::shared_ptr<T> keptByAssetCache(std::shared_ptr<T> asset) {
+  // Lua holds engine objects by handle only: what it makes lives in the asset cache, like loaded
+  // assets, until Object.Destroy or an unload of unused assets lets it go.
+  engine::AssetCache::add(asset);
+  return asset;
+}
+
+bool goodSize(const char* where, int width, int height) {
+  if (width >= 1 && height >= 1) return true;
+  engine::Debug::LogError("[{0}] bad size {1}x{2}", where, width, height);
+  return false;
+}
+
+std::shared_ptr<Texture2D> newTexture(int width, int height) {
+  if (!goodSize("Texture2D", width, height)) return nullptr;
+  return keptByAssetCache(std::make_shared<Texture2D>("", width, height));
+}
+int textureWidth(const Texture2D& t) { return t.width(); }
+int textureHeight(const Texture2D& t) { return t.height(); }
+bool readable(const Texture2D& t) { return t.isReadable(); }
+Color getPixel(const Texture2D& t, int x, int y) { return t.GetPixel(x, y); }
+void setPixel(Texture2D& t, int x, int y, const Color& c) { t.SetPixel(x, y, c); }
+std::vector<Color> getPixels(const Texture2D& t) { return t.GetPixels(); }
+bool setPixels(Texture2D& t, const std::vector<Color>& colors) { return t.SetPixels(colors); }
+bool reinitialize(Texture2D& t, int width, int height) { return t.Reinitialize(width, height); }
+void apply(Texture2D& t) { t.Apply(); }
+
+std::shared_ptr<RenderTexture> newRenderTexture(int width, int height, std::optional<int> depth) {
+  (void)depth;  // the software target has no depth buffer
+  if (!goodSize("RenderTexture", width, height)) return nullptr;
+  return keptByAssetCache(std::make_shared<RenderTexture>("", width, height));
+}
+int targetWidth(const RenderTexture& t) { return t.width(); }
+int targetHeight(const RenderTexture& t) { return t.height(); }
+std::shared_ptr<RenderTexture> activeTarget() { return RenderTexture::active(); }
+void setActiveTarget(std::shared_ptr<RenderTexture> target) { RenderTexture::setActive(std::move(target)); }
+
+render::Rect spriteRect(const engine::Sprite& s) { return {s.rect().x, s.rect().y, s.rect().width, s.rect().height}; }
+std::shared_ptr<Texture2D> spriteTexture(const engine::Sprite& s) { return s.texture(); }
+// In pixels from the rectangle's lower-left corner, as content expects of a sprite's pivot.
+glm::vec2 spritePivot(const engine::Sprite& s) { return s.pivot() * glm::vec2(s.rect().width, s.rect().height); }
+bool spriteBound(const engine::Sprite& s) { return s.isBound(); }
+
+// pivot is normalised (the centre by default), as the rectangle is in the texture's pixels.
+std::shared_ptr<engine::Sprite> createSprite(std::shared_ptr<Texture2D> texture, const render::Rect& rect,
+                                             std::optional<glm::vec2> pivot) {
+  if (!texture) {
+    engine::Debug::LogError("[Sprite.Create] no texture");
+    return nullptr;
+  }
+  const glm::vec2 p = pivot.value_or(glm::vec2(0.5f));
+  const render::Rect whole{0, 0, static_cast<float>(texture->width()), static_cast<float>(texture->height())};
+  if (!rect.finite() || rect.empty() || rect.x < 0 || rect.y < 0 || rect.xMax() > whole.width ||
+      rect.yMax() > whole.height || !std::isfinite(p.x) || !std::isfinite(p.y)) {
+    engine::Debug::LogError("[Sprite.Create] rectangle ({0}, {1}, {2}, {3}) is not inside the {4}x{5} texture '{6}'",
+                            rect.x, rect.y, rect.width, rect.height, texture->width(), texture->height(),
+                            texture->name());
+    return nullptr;
+  }
+  const engine::Sprite::Rect r{rect.x, rect.y, rect.width, rect.height};
+  return keptByAssetCache(std::make_shared<engine::Sprite>(texture->name(), texture, r, p));
+}
+
+const std::string& shaderName(const engine::Material& m) { return m.shaderName(); }
+bool hasProperty(const engine::Material& m, const std::string& name) { return m.HasProperty(name); }
+float getFloat(const engine::Material& m, const std::string& name) { return m.GetFloat(name); }
+void setFloat(engine::Material& m, const std::string& name, float v) { m.SetFloat(name, v); }
+Color getColor(const engine::Material& m, const std::string& name) {
+  const glm::vec4 v = m.GetColor(name);
+  return {v.x, v.y, v.z, v.w};
+}
+void setColor(engine::Material& m, const std::string& name, const Color& c) { m.SetColor(name, {c.r, c.g, c.b, c.a}); }
+std::shared_ptr<Texture2D> getTexture(const engine::Material& m, const std::string& name) { return m.GetTexture(name); }
+void setTexture(engine::Material& m, const std::string& name, std::shared_ptr<Texture2D> t) {
+  m.SetTexture(name, std::move(t));
+}
+
+using engine::Camera;
+Camera* mainCamera() { return Camera::main(); }
+std::shared_ptr<engine::Object> targetTexture(const Camera& c) { return c.targetTexture(); }
+void setTargetTexture(Camera& c, std::shared_ptr<RenderTexture> target) { c.setTargetTexture(std::move(target)); }
+int cullingMask(const Camera& c) { return c.cullingMask(); }
+void setCullingMask(Camera& c, int mask) { c.setCullingMask(mask); }
+float cameraDepth(const Camera& c) { return c.depth(); }
+void setCameraDepth(Camera& c, float d) { c.setDepth(d); }
+Color background(const Camera& c) { return c.backgroundColor(); }
+void setBackground(Camera& c, const Color& color) { c.setBackgroundColor(color); }
+float orthographicSize(const Camera& c) { return c.orthographicSize(); }
+void setOrthographicSize(Camera& c, float size) { c.setOrthographicSize(size); }
+engine::CameraClearFlags clearFlags(const Camera& c) { return c.clearFlags(); }
+void setClearFlags(Camera& c, engine::CameraClearFlags f) { c.setClearFlags(f); }
+
+}  // namespace
+
+void describeRenderClasses() {
+  luavm::Class<engine::Asset>("Asset").base<engine::Object>();
+
+  luavm::Class<Texture2D>("Texture2D")
+      .base<engine::Asset>()
+      .base<engine::Object>()
+      .factory<&newTexture>()
+      .property<&textureWidth>("width")
+      .property<&textureHeight>("height")
+      .property<&readable>("isReadable")
+      .method<&getPixel>("GetPixel")
+      .method<&setPixel>("SetPixel")
+      .method<&getPixels>("GetPixels")
+      .method<&setPixels>("SetPixels")
+      .method<&reinitialize>("Reinitialize")
+      .method<&apply>("Apply");
+
+  luavm::Class<RenderTexture>("RenderTexture")
+      .base<engine::Asset>()
+      .base<engine::Object>()
+      .factory<&newRenderTexture>()
+      .property<&targetWidth>("width")
+      .property<&targetHeight>("height")
+      .staticProperty<&activeTarget, &setActiveTarget>("active");
+
+  luavm::Class<engine::Sprite>("Sprite")
+      .base<engine::Asset>()
+      .base<engine::Object>()
+      .function<&createSprite>("Create")
+      .property<&spriteRect>("rect")
+      .property<&spriteTexture>("texture")
+      .property<&spritePivot>("pivot")
+      .property<&spriteBound>("isBound");
+
+  luavm::Class<engine::Font>("Font").base<engine::Asset>().base<engine::Object>();
+
+  luavm::Class<engine::Material>("Material")
+      .base<engine::Asset>()
+      .base<engine::Object>()
+      .property<&shaderName>("shaderName")
+      .method<&hasProperty>("HasProperty")
+      .method<&getFloat>("GetFloat")
+      .method<&setFloat>("SetFloat")
+      .method<&getColor>("GetColor")
+      .method<&setColor>("SetColor")
+      .method<&getTexture>("GetTexture")
+      .method<&setTexture>("SetTexture");
+
+  using Flags = engine::CameraClearFlags;
+  luavm::Class<Camera>("Camera")
+      .base<engine::Component>()
+      .base<engine::Object>()
+      .staticProperty<&mainCamera>("main")
+      .property<&targetTexture, &setTargetTexture>("targetTexture")
+      .property<&cullingMask, &setCullingMask>("cullingMask")
+      .property<&cameraDepth, &setCameraDepth>("depth")
+      .property<&background, &setBackground>("backgroundColor")
+      .property<&orthographicSize, &setOrthographicSize>("orthographicSize")
+      .property<&clearFlags, &setClearFlags>("clearFlags");
+  luavm::Class<Flags>("CameraClearFlags")
+      .constant("Skybox", Flags::Skybox)
+      .constant("SolidColor", Flags::SolidColor)
+      .constant("Depth", Flags::Depth)
+      .constant("Nothing", Flags::Nothing);
+}
+
+}  // namespace uilua
