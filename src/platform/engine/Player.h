@@ -8,7 +8,7 @@ namespace engine {
 
 // The frame loop. One step: advance time; apply injected input and drain the main-thread queue
 // (background completions, engine messages); finish pending scene loads, unloads and asset unloads;
-// Start for components that have not started, Update; resume frame tasks whose wait is over; LateUpdate;
+// Start for components that have not started, Update, the frame hooks; resume frame tasks whose wait is over; LateUpdate;
 // the GUI pass; end-of-frame waits; deferred destroys.
 class Player {
  public:
