@@ -48,6 +48,8 @@ void addRunCommand(CLI::App& app) {
   run->add_option("--log-level", options->logLevel, "Log filter before the boot raises it")
       ->transform(CLI::CheckedTransformer(levels, CLI::ignore_case))
       ->default_str("info");
+  run->add_option_function<std::string>("--input", [options](const std::string& v) { options->inputScript = v; },
+                                        "Play scripted taps, drags and keys from a JSON file (docs/input-script.md)");
   run->callback([options] { setExitStatus(shell::runShell(*options)); });
 }
 

@@ -5,6 +5,7 @@
 #include "platform/engine/Application.h"
 #include "platform/engine/Component.h"
 #include "platform/engine/GameObject.h"
+#include "platform/engine/InputScript.h"
 #include "platform/engine/Player.h"
 #include "platform/engine/SceneManager.h"
 #include "platform/engine/Time.h"
@@ -50,6 +51,13 @@ int runShell(const RunOptions& options) {
   }
   engine::Debug::setFilter(options.logLevel);
   if (options.fixedStep > 0) engine::Time::setFixedStep(options.fixedStep);
+
+  std::optional<engine::InputScriptPlayer> input;
+  if (options.inputScript) {
+    auto script = engine::InputScript::Load(*options.inputScript);
+    if (!script) return 1;
+    input.emplace(std::move(*script));
+  }
 
   registerBuiltInScenes();
   auto* watcher = engine::GameObject::Create("-- BOOT WATCHER --");

@@ -20,10 +20,12 @@ struct RunOptions {
   double maxSeconds = 0;
   double fixedStep = 0;  // 0: real time with frame pacing
   engine::LogType logLevel = engine::LogType::Log;
+  std::optional<std::string> inputScript;  // scripted input file (docs/input-script.md)
 };
 
 // Boots the "Loader" scene and runs frames until the content quits or a limit is reached. Returns the
-// process exit status: 0 for a quit or a reached limit, 1 when the boot failed.
+// process exit status: 0 for a quit or a reached limit, 1 when the boot failed or the run could not be set
+// up (a missing checklist, an unreadable input script).
 int runShell(const RunOptions& options);
 
 }  // namespace shell
