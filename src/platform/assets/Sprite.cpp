@@ -20,6 +20,7 @@ bool Sprite::bindTo(const SpriteAtlas& atlas) {
   texture_ = packed->texture();
   rect_ = packed->rect();
   pivot_ = packed->pivot();
+  border_ = packed->border();
   return true;
 }
 

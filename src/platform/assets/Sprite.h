@@ -1,6 +1,7 @@
 #pragma once
 
 #include <glm/vec2.hpp>
+#include <glm/vec4.hpp>
 #include <memory>
 #include <string>
 
@@ -32,6 +33,9 @@ class Sprite : public Asset {
   // Normalised: (0.5, 0.5) is the centre.
   glm::vec2 pivot() const { return pivot_; }
   bool isBound() const { return texture_ != nullptr; }
+  // Pixels kept unscaled at the edges when the sprite is drawn sliced: left, bottom, right, top.
+  glm::vec4 border() const { return border_; }
+  void setBorder(glm::vec4 border) { border_ = border; }
   // The tag of the atlas this sprite is packed in; "" for a sprite on its own texture.
   const std::string& atlasTag() const { return atlasTag_; }
   const std::string& packedName() const { return packedName_; }
@@ -45,6 +49,7 @@ class Sprite : public Asset {
   std::shared_ptr<Texture2D> texture_;
   Rect rect_;
   glm::vec2 pivot_{0.5f, 0.5f};
+  glm::vec4 border_{0.0f};
   std::string atlasTag_;
   std::string packedName_;
 };

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <cstdint>
+#include <memory>
 #include <vector>
 
 #include "platform/engine/Color.h"
@@ -9,7 +11,9 @@ namespace engine {
 
 enum class CameraClearFlags { Skybox = 1, SolidColor = 2, Depth = 3, Nothing = 4 };
 
-// A camera is only state here (nothing is rendered): what the shell sets and reads.
+class Object;
+
+// A camera's state; the drawing layer (render::Renderer) renders what it sees.
 class Camera : public Component {
  public:
 
@@ -29,6 +33,15 @@ class Camera : public Component {
   void setFieldOfView(float degrees) { fieldOfView_ = degrees; }
   float depth() const { return depth_; }
   void setDepth(float depth) { depth_ = depth; }
+  // Bit n set: objects on layer n are drawn. Everything by default.
+  int32_t cullingMask() const { return cullingMask_; }
+  void setCullingMask(int32_t mask) { cullingMask_ = mask; }
+  // The render target drawn into (a render::RenderTexture); nullptr draws into the screen.
+  const std::shared_ptr<Object>& targetTexture() const { return targetTexture_; }
+  void setTargetTexture(std::shared_ptr<Object> target) { targetTexture_ = std::move(target); }
+  // Half the view's height in world units; 2D views are orthographic.
+  float orthographicSize() const { return orthographicSize_; }
+  void setOrthographicSize(float size) { orthographicSize_ = size; }
 
  private:
   Color backgroundColor_{0.19f, 0.30f, 0.47f, 0.0f};
@@ -36,6 +49,9 @@ class Camera : public Component {
   bool isMain_ = false;
   float fieldOfView_ = 60.0f;
   float depth_ = 0.0f;
+  int32_t cullingMask_ = -1;
+  std::shared_ptr<Object> targetTexture_;
+  float orthographicSize_ = 5.0f;
 };
 
 }  // namespace engine

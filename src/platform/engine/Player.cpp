@@ -31,6 +31,7 @@ struct LoopState {
   bool hasPreviousFrame = false;
   Clock::time_point previousFrame;
   bool quitSent = false;
+  std::function<void()> renderStep;
 };
 
 LoopState& loop() {
@@ -65,6 +66,8 @@ struct PhaseScope {
 
 FramePhase Player::phase() { return loop().phase; }
 
+void Player::setRenderStep(std::function<void()> step) { loop().renderStep = std::move(step); }
+
 void Player::step() {
   MainThread::markCurrent();
   double fixed = Time::fixedStep();
@@ -82,6 +85,7 @@ void Player::step() {
   TaskRunner::resumeTasks(FramePhase::Update);
   Lifecycle::runLateUpdates();
   Lifecycle::runGUI();
+  if (loop().renderStep) loop().renderStep();
 
   loop().phase = FramePhase::EndOfFrame;
   TaskRunner::resumeTasks(FramePhase::EndOfFrame);
@@ -128,7 +132,10 @@ void Player::sendApplicationQuit() {
 }
 
 void Player::reset() {
+  // The render step is a registration, like component types: it outlives resets.
+  auto renderStep = std::move(loop().renderStep);
   loop() = LoopState{};
+  loop().renderStep = std::move(renderStep);
   SceneManager::reset();
   Object::clearPendingDestroys();
   Lifecycle::reset();

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 
 #include "platform/engine/FramePhase.h"
 
@@ -25,6 +26,9 @@ class Player {
   static int64_t run(const RunLimits& limits);
   static int64_t run() { return run(RunLimits()); }
   static FramePhase phase();
+  // Runs after the GUI pass of every step, before end-of-frame waits (the drawing layer renders the
+  // frame here; the engine cannot depend on it). An empty function removes it.
+  static void setRenderStep(std::function<void()> step);
 
   // Application events, delivered at once to every enabled component of an active object.
   static void sendApplicationFocus(bool focused);

@@ -1,0 +1,36 @@
+#pragma once
+
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "platform/assets/Asset.h"
+
+namespace engine {
+
+// A font asset: the bytes of a TrueType/OpenType file and the fonts to fall back on, in order, for
+// characters it lacks. Shaping and rasterizing live in the drawing layer (render::Font), which reads
+// these bytes; this type only carries them, so asset loading needs no font library.
+class Font : public Asset {
+ public:
+  static constexpr const char* kTypeName = "Font";
+
+  Font(std::string name, std::shared_ptr<const std::string> bytes, int faceIndex = 0);
+
+  // Whether `bytes` start like a TrueType, OpenType or collection file.
+  static bool looksLikeFont(std::string_view bytes);
+
+  const std::shared_ptr<const std::string>& bytes() const { return bytes_; }
+  int faceIndex() const { return faceIndex_; }
+  const std::vector<std::shared_ptr<Font>>& fallbacks() const { return fallbacks_; }
+  void setFallbacks(std::vector<std::shared_ptr<Font>> fallbacks) { fallbacks_ = std::move(fallbacks); }
+  void addFallback(std::shared_ptr<Font> font) { fallbacks_.push_back(std::move(font)); }
+
+ private:
+  std::shared_ptr<const std::string> bytes_;
+  int faceIndex_;
+  std::vector<std::shared_ptr<Font>> fallbacks_;
+};
+
+}  // namespace engine

@@ -1,0 +1,42 @@
+#include "platform/render/DrawList.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "platform/engine/Debug.h"
+#include "platform/engine/Time.h"
+
+namespace render {
+namespace {
+
+// One line per frame is enough to point at the fault; a broken label would otherwise flood the log.
+void logRefused() {
+  static int64_t lastFrame = -1;
+  int64_t frame = engine::Time::frameCount();
+  if (frame == lastFrame) return;
+  lastFrame = frame;
+  engine::Debug::LogError("[DrawList.add] a quad with non-finite positions, texture coordinates or colour was left out");
+}
+
+float area(const Quad& q) {
+  glm::vec2 e1 = q.corners[3] - q.corners[0], e2 = q.corners[1] - q.corners[0];
+  return std::fabs(e1.x * e2.y - e1.y * e2.x);
+}
+
+}  // namespace
+
+void DrawList::add(const Quad& quad) {
+  if (!quad.finite()) {
+    logRefused();
+    return;
+  }
+  if (!(area(quad) > 0.0f) || quad.color.a <= 0.0f) return;
+  if (quad.clip && quad.clip->empty()) return;
+  quads_.push_back(quad);
+}
+
+void DrawList::sort() {
+  std::stable_sort(quads_.begin(), quads_.end(), [](const Quad& a, const Quad& b) { return a.key < b.key; });
+}
+
+}  // namespace render

@@ -1,0 +1,143 @@
+#include "platform/render/Renderer.h"
+
+#include <algorithm>
+#include <map>
+
+#include "platform/assets/Texture2D.h"
+#include "platform/engine/Camera.h"
+#include "platform/engine/Player.h"
+#include "platform/engine/Screen.h"
+#include "platform/engine/Transform.h"
+#include "platform/render/Rasterizer.h"
+#include "platform/render/RenderTexture.h"
+
+namespace render {
+namespace {
+
+struct State {
+  bool installed = false;
+  Framebuffer screen;
+  uint64_t frames = 0;
+  int nextListener = 1;
+  std::map<int, Renderer::FrameListener> listeners;
+  DrawList list;  // reused, so a frame allocates nothing once warm
+};
+
+State& state() {
+  static State s;
+  return s;
+}
+
+Framebuffer& targetOf(const engine::Camera& camera) {
+  if (auto* rt = dynamic_cast<RenderTexture*>(camera.targetTexture().get())) return rt->pixels();
+  return state().screen;
+}
+
+void clearFor(const engine::Camera& camera, Framebuffer& target, bool screen) {
+  auto flags = camera.clearFlags();
+  if (flags != engine::CameraClearFlags::SolidColor && flags != engine::CameraClearFlags::Skybox) return;
+  engine::Color c = camera.backgroundColor();
+  if (screen) c.a = 1.0f;  // the screen has no alpha to show
+  target.clear(c);
+}
+
+void renderCamera(const engine::Camera& camera) {
+  Framebuffer& target = targetOf(camera);
+  bool toScreen = &target == &state().screen;
+  clearFor(camera, target, toScreen);
+  Renderer::drawSources(Renderer::viewOf(&camera, target.width(), target.height()), target);
+}
+
+}  // namespace
+
+void Renderer::install() {
+  if (state().installed) return;
+  state().installed = true;
+  engine::Player::setRenderStep([] { renderFrame(); });
+}
+
+void Renderer::uninstall() {
+  if (!state().installed) return;
+  state().installed = false;
+  engine::Player::setRenderStep(nullptr);
+}
+
+bool Renderer::installed() { return state().installed; }
+
+View Renderer::viewOf(const engine::Camera* camera, int width, int height) {
+  View view;
+  view.width = width;
+  view.height = height;
+  view.camera = camera;
+  if (camera) {
+    glm::vec3 p = camera->transform() ? camera->transform()->position() : glm::vec3(0.0f);
+    view.centre = {p.x, p.y};
+    float size = camera->orthographicSize();
+    view.pixelsPerUnit = size > 0.0f ? height / (2.0f * size) : 1.0f;
+  }
+  return view;
+}
+
+void Renderer::drawSources(const View& view, Framebuffer& target) {
+  DrawList& list = state().list;
+  list.clear();
+  for (DrawSource* source : DrawSources::visibleTo(view.camera)) source->collect(view, list);
+  list.sort();
+  Rasterizer::draw(target, list.quads());
+  list.clear();
+}
+
+void Renderer::renderFrame() {
+  State& s = state();
+  int w = engine::Screen::width(), h = engine::Screen::height();
+  if (s.screen.width() != w || s.screen.height() != h) s.screen.resize(w, h);
+  s.screen.clear(makePixel(0, 0, 0, 255));
+
+  auto cameras = engine::Camera::allCameras();
+  std::stable_sort(cameras.begin(), cameras.end(),
+                   [](const engine::Camera* a, const engine::Camera* b) { return a->depth() < b->depth(); });
+  for (const engine::Camera* camera : cameras) renderCamera(*camera);
+  drawSources(viewOf(nullptr, w, h), s.screen);
+
+  ++s.frames;
+  // A listener may remove itself while being called.
+  auto listeners = s.listeners;
+  for (auto& [id, listener] : listeners) listener(s.screen, s.frames);
+}
+
+void Renderer::render(const engine::Camera& camera) { renderCamera(camera); }
+
+Framebuffer& Renderer::screen() {
+  State& s = state();
+  if (s.screen.empty()) s.screen.resize(engine::Screen::width(), engine::Screen::height(), makePixel(0, 0, 0, 255));
+  return s.screen;
+}
+
+uint64_t Renderer::frameCount() { return state().frames; }
+
+std::shared_ptr<engine::Texture2D> Renderer::CaptureScreenshotAsTexture() {
+  const Framebuffer& fb = screen();
+  auto texture = std::make_shared<engine::Texture2D>("ScreenCapture", fb.width(), fb.height());
+  texture->mutablePixels() = fb.toStraightRgba();
+  texture->Apply();
+  return texture;
+}
+
+int Renderer::addFrameListener(FrameListener listener) {
+  int id = state().nextListener++;
+  state().listeners.emplace(id, std::move(listener));
+  return id;
+}
+
+void Renderer::removeFrameListener(int id) { state().listeners.erase(id); }
+
+void Renderer::reset() {
+  State& s = state();
+  s.screen = Framebuffer();
+  s.frames = 0;
+  s.listeners.clear();
+  s.list.clear();
+  RenderTexture::setActive(nullptr);
+}
+
+}  // namespace render

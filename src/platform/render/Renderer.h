@@ -1,0 +1,55 @@
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+
+#include "platform/render/DrawSource.h"
+#include "platform/render/Framebuffer.h"
+
+namespace engine {
+class Camera;
+class Texture2D;
+}  // namespace engine
+
+namespace render {
+
+class RenderTexture;
+
+// Draws the frame: every enabled camera by depth (lowest first) into its target texture or the screen,
+// clearing as its clear flags say, then the screen overlays. The screen framebuffer takes its size from
+// engine::Screen at each frame. Main thread only.
+class Renderer {
+ public:
+  // Registers the per-frame render step with the frame loop (after the GUI pass); idempotent.
+  static void install();
+  static void uninstall();
+  static bool installed();
+
+  // One frame into the screen (what the installed step runs).
+  static void renderFrame();
+  // The camera once into its target (the screen when it has none), as a scripted camera render does.
+  static void render(const engine::Camera& camera);
+  // Draws `view`'s sources into `target` without clearing.
+  static void drawSources(const View& view, Framebuffer& target);
+
+  static Framebuffer& screen();
+  // Frames drawn since the start (or reset).
+  static uint64_t frameCount();
+  // A new readable texture holding the last drawn screen.
+  static std::shared_ptr<engine::Texture2D> CaptureScreenshotAsTexture();
+
+  // Called after every frame drawn into the screen (window presentation, frame capture).
+  using FrameListener = std::function<void(const Framebuffer& screen, uint64_t frame)>;
+  // Returns an id for removeFrameListener.
+  static int addFrameListener(FrameListener listener);
+  static void removeFrameListener(int id);
+
+  // The mapping a camera gives a target of this size.
+  static View viewOf(const engine::Camera* camera, int width, int height);
+
+  // Forgets the screen, listeners and counters (engine reset); keeps the hook installed.
+  static void reset();
+};
+
+}  // namespace render

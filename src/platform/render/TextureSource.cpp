@@ -1,0 +1,56 @@
+#include "platform/render/TextureSource.h"
+
+#include <unordered_map>
+
+#include "platform/assets/Texture2D.h"
+#include "platform/render/RenderTexture.h"
+
+namespace render {
+namespace {
+
+struct Entry {
+  std::weak_ptr<const engine::Object> texture;
+  bool owned = false;  // held by a shared_ptr, so expiry tells when it is gone
+  uint64_t version = 0;
+  Framebuffer pixels;
+};
+
+std::unordered_map<int32_t, Entry>& cache() {
+  static std::unordered_map<int32_t, Entry> c;
+  return c;
+}
+
+void dropDead() {
+  std::erase_if(cache(), [](const auto& item) { return item.second.owned && item.second.texture.expired(); });
+}
+
+}  // namespace
+
+const Framebuffer* TextureSource::of(const engine::Texture2D& texture) {
+  auto& c = cache();
+  auto it = c.find(texture.instanceId());
+  if (it != c.end() && it->second.version == texture.version() &&
+      !(it->second.owned && it->second.texture.expired()))
+    return it->second.pixels.empty() ? nullptr : &it->second.pixels;
+  if (it == c.end()) {
+    if (c.size() % 64 == 63) dropDead();
+    it = c.emplace(texture.instanceId(), Entry{}).first;
+  }
+  Entry& e = it->second;
+  e.texture = texture.weak_from_this();
+  e.owned = !e.texture.expired();
+  e.version = texture.version();
+  e.pixels = Framebuffer::fromTexture(texture);
+  return e.pixels.empty() ? nullptr : &e.pixels;
+}
+
+const Framebuffer* TextureSource::of(const engine::Object* texture) {
+  if (auto* t2d = dynamic_cast<const engine::Texture2D*>(texture)) return of(*t2d);
+  if (auto* rt = dynamic_cast<const RenderTexture*>(texture)) return &rt->pixels();
+  return nullptr;
+}
+
+void TextureSource::clear() { cache().clear(); }
+size_t TextureSource::cachedCount() { return cache().size(); }
+
+}  // namespace render

@@ -1,0 +1,24 @@
+#pragma once
+
+#include "platform/render/Framebuffer.h"
+
+namespace engine {
+class Object;
+class Texture2D;
+}  // namespace engine
+
+namespace render {
+
+// What a quad samples: the drawing copy of a texture, refreshed when the texture's version moves on
+// (Apply), and dropped when the texture is gone. Main thread only.
+class TextureSource {
+ public:
+  static const Framebuffer* of(const engine::Texture2D& texture);
+  // A Texture2D or a render::RenderTexture; nullptr for anything else (or nullptr).
+  static const Framebuffer* of(const engine::Object* texture);
+  // Forgets every drawing copy.
+  static void clear();
+  static size_t cachedCount();
+};
+
+}  // namespace render
