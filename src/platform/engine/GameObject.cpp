@@ -5,6 +5,7 @@
 #include "platform/engine/CloneMap.h"
 #include "platform/engine/ComponentRegistry.h"
 #include "platform/engine/Debug.h"
+#include "platform/engine/Layers.h"
 #include "platform/engine/Lifecycle.h"
 #include "platform/engine/Scene.h"
 #include "platform/engine/SceneManager.h"
@@ -40,6 +41,15 @@ GameObject::~GameObject() {
   for (auto& child : transform_->children_) child->transform_->parent_ = nullptr;
 }
 
+void GameObject::setLayer(int layer) {
+  if (layer < 0 || layer >= Layers::kCount) {
+    Debug::LogError("[GameObject.layer] {0} is not a layer (0 to {1}); {2} stays on layer {3}", layer,
+                    Layers::kCount - 1, name(), layer_);
+    return;
+  }
+  layer_ = layer;
+}
+
 GameObject* GameObject::Create(std::string name, Scene* scene) {
   if (!scene) scene = SceneManager::GetActiveScene();
   auto object = std::make_shared<GameObject>(std::move(name));
@@ -56,6 +66,7 @@ std::shared_ptr<GameObject> GameObject::cloneTree(const GameObject& original, Cl
   auto copy = std::make_shared<GameObject>(original.name());
   copy->activeSelf_ = original.activeSelf_;
   copy->hideFlags_ = original.hideFlags_;
+  copy->layer_ = original.layer_;
   copy->transform_->localPosition_ = original.transform_->localPosition_;
   copy->transform_->localRotation_ = original.transform_->localRotation_;
   copy->transform_->localScale_ = original.transform_->localScale_;

@@ -51,6 +51,10 @@ class GameObject : public Object {
   HideFlags hideFlags() const { return hideFlags_; }
   void setHideFlags(HideFlags flags) { hideFlags_ = flags; }
 
+  // The object's layer (Layers): 0 to 31; other values are refused with an error log.
+  int layer() const { return layer_; }
+  void setLayer(int layer);
+
   template <class T, class... Args>
   T* AddComponent(Args&&... args) {
     auto component = std::make_shared<T>(std::forward<Args>(args)...);
@@ -111,6 +115,7 @@ class GameObject : public Object {
   bool activeSelf_ = true;
   bool activeInHierarchy_ = false;
   HideFlags hideFlags_ = HideFlags::None;
+  int layer_ = 0;
 };
 
 }  // namespace engine

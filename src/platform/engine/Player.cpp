@@ -8,6 +8,7 @@
 #include "platform/engine/Debug.h"
 #include "platform/engine/FrameHooks.h"
 #include "platform/engine/Input.h"
+#include "platform/engine/Layers.h"
 #include "platform/engine/Lifecycle.h"
 #include "platform/engine/MainThread.h"
 #include "platform/engine/Object.h"
@@ -145,6 +146,7 @@ void Player::reset() {
   Time::reset();
   Application::reset();
   Screen::reset();
+  Layers::reset();
   QualitySettings::reset();
   Debug::setFilter(LogType::Log);
 }

@@ -1,0 +1,89 @@
+#pragma once
+
+#include <glm/vec2.hpp>
+
+#include <memory>
+
+#include "platform/engine/Color.h"
+#include "platform/engine/Component.h"
+#include "platform/ui/Rect.h"
+
+namespace engine {
+class Material;
+}
+
+namespace ui {
+
+class Canvas;
+class RectTransform;
+
+// Something a canvas draws and the raycaster can hit: a rectangle with a colour and a material. Its drawn
+// colour is `color` times the tint that controls cross-fade to (the state colours of a button) times the
+// alpha of the canvas groups above it. Where rectangular masks sit above it, it is clipped to the
+// overlap of their rectangles, for drawing and for hits alike.
+class Graphic : public engine::Component {
+ public:
+  Graphic() = default;
+
+  engine::Color color() const { return color_; }
+  // Non-finite components are refused with an error log.
+  void setColor(const engine::Color& color);
+  bool raycastTarget() const { return raycastTarget_; }
+  void setRaycastTarget(bool v) { raycastTarget_ = v; }
+  // The material drawn with; the default material (none: plain textured, tinted quads) when unset.
+  const std::shared_ptr<engine::Material>& material() const { return material_; }
+  void setMaterial(std::shared_ptr<engine::Material> material) { material_ = std::move(material); }
+  const std::shared_ptr<engine::Material>& defaultMaterial() const;
+
+  RectTransform* rectTransform() const;
+  // The canvas group it was drawn in at the last canvas update (none when it was not).
+  Canvas* canvas() const;
+  // Back-to-front position among its canvas's graphics; -1 when not drawn at the last update.
+  int depth() const { return depth_; }
+
+  // Fades the tint towards `target` over `duration` seconds of game (or unscaled) time; with useAlpha
+  // false the tint's alpha stays, with useRGB false its colour.
+  void CrossFadeColor(const engine::Color& target, float duration, bool ignoreTimeScale, bool useAlpha,
+                      bool useRGB = true);
+  void CrossFadeAlpha(float alpha, float duration, bool ignoreTimeScale);
+  engine::Color tint() const { return tint_; }
+  // color * tint * canvas group alpha.
+  engine::Color drawColor() const;
+
+  bool isClipped() const { return clipped_; }
+  // The world rectangle it is clipped to (meaningful when isClipped).
+  Rect clipRect() const { return clipRect_; }
+  bool blocksRaycasts() const { return blocksRaycasts_; }
+
+  // Whether `screenPoint` hits it: inside its rectangle and its clip.
+  virtual bool Raycast(glm::vec2 worldPoint) const;
+
+  void Update() override;
+  void OnDisable() override;
+
+ private:
+  friend class CanvasUpdate;
+
+  engine::Color color_ = engine::Color::white();
+  bool raycastTarget_ = true;
+  std::shared_ptr<engine::Material> material_;
+
+  // Set by the canvas update.
+  engine::Ref<Canvas> canvas_;
+  int depth_ = -1;
+  bool clipped_ = false;
+  Rect clipRect_;
+  float groupAlpha_ = 1;
+  bool blocksRaycasts_ = true;
+
+  // Cross-fade state.
+  engine::Color tint_ = engine::Color::white();
+  engine::Color fadeFrom_ = engine::Color::white();
+  engine::Color fadeTo_ = engine::Color::white();
+  float fadeDuration_ = 0;
+  float fadeElapsed_ = 0;
+  bool fadeUnscaled_ = false;
+  bool fading_ = false;
+};
+
+}  // namespace ui
