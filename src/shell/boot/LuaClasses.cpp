@@ -5,6 +5,7 @@
 #include "shell/boot/lua_boot.h"
 #include "shell/core/lua_core.h"
 #include "shell/kit/lua_kit.h"
+#include "shell/lua/lua_bridges.h"
 #include "shell/update/lua_update.h"
 
 namespace shell {
@@ -14,6 +15,7 @@ void registerLuaClasses() {
   registerCoreClasses();
   registerKitClasses();
   registerAssetClasses();
+  registerLuaBridgeClasses();
   registerUpdateClasses();
   registerBootClasses();
 }
