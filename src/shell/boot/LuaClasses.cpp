@@ -6,6 +6,7 @@
 #include "shell/core/lua_core.h"
 #include "shell/kit/lua_kit.h"
 #include "shell/lua/lua_bridges.h"
+#include "shell/ui/lua_ui.h"
 #include "shell/update/lua_update.h"
 
 namespace shell {
@@ -16,6 +17,7 @@ void registerLuaClasses() {
   registerKitClasses();
   registerAssetClasses();
   registerLuaBridgeClasses();
+  registerUiClasses();
   registerUpdateClasses();
   registerBootClasses();
 }
