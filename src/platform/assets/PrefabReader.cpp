@@ -7,6 +7,7 @@
 #include "platform/assets/ComponentFields.h"
 #include "platform/engine/ComponentRegistry.h"
 #include "platform/engine/GameObject.h"
+#include "platform/engine/Layers.h"
 #include "platform/engine/Transform.h"
 
 namespace engine {
@@ -128,6 +129,14 @@ std::shared_ptr<GameObject> readTree(const rapidjson::Value& node, const std::st
       auto child = readTree(childNode, kDefaultObjectName, context, depth + 1);
       if (!child) return nullptr;
       child->transform()->SetParent(object->transform(), false);
+    }
+  }
+  if (const rapidjson::Value* layer = member(node, "layer")) {
+    int index = layer->IsInt() ? layer->GetInt() : layer->IsString() ? Layers::NameToLayer(layer->GetString()) : -1;
+    if (index < 0 || index >= Layers::kCount) {
+      context.error("object {0}: \"layer\" must be a layer name or 0 to 31; it stays on Default", name);
+    } else {
+      object->setLayer(index);
     }
   }
   if (const rapidjson::Value* active = member(node, "active"); active && active->IsBool()) {

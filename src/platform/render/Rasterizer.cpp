@@ -54,8 +54,8 @@ inline Pixel grayscale(Pixel p) {
 // Interpolates two pixels lane-wise with a weight f from 0 to 256 towards b.
 inline Pixel lerp(Pixel a, Pixel b, uint32_t f) {
   uint32_t g = 256 - f;
-  uint32_t rb = (((a & kLow) * g + (b & kLow) * f) >> 8) & kLow;
-  uint32_t ag = ((((a >> 8) & kLow) * g + ((b >> 8) & kLow) * f) >> 8) & kLow;
+  uint32_t rb = (((a & kLow) * g + (b & kLow) * f + 0x00800080u) >> 8) & kLow;
+  uint32_t ag = ((((a >> 8) & kLow) * g + ((b >> 8) & kLow) * f + 0x00800080u) >> 8) & kLow;
   return rb | (ag << 8);
 }
 

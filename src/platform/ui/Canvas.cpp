@@ -9,6 +9,7 @@
 #include "platform/engine/Screen.h"
 #include "platform/engine/Time.h"
 #include "platform/engine/Transform.h"
+#include "platform/render/RenderTexture.h"
 #include "platform/ui/CanvasGroup.h"
 #include "platform/ui/CanvasScaler.h"
 #include "platform/ui/Graphic.h"
@@ -132,7 +133,46 @@ Canvas* Canvas::sortingCanvas() const {
 }
 
 glm::vec2 Canvas::targetSize() const {
+  if (renderMode_ == RenderMode::ScreenSpaceCamera)
+    if (engine::Camera* camera = worldCamera())
+      if (auto* target = dynamic_cast<const render::RenderTexture*>(camera->targetTexture().get()))
+        return {static_cast<float>(target->width()), static_cast<float>(target->height())};
   return {static_cast<float>(engine::Screen::width()), static_cast<float>(engine::Screen::height())};
+}
+
+render::DrawSpace Canvas::space() const {
+  const Canvas* root = rootCanvas();
+  switch (root->renderMode()) {
+    case RenderMode::ScreenSpaceCamera:
+      return root->worldCamera() ? render::DrawSpace::CameraSpace : render::DrawSpace::ScreenOverlay;
+    case RenderMode::WorldSpace: return render::DrawSpace::World;
+    case RenderMode::ScreenSpaceOverlay:
+    default: return render::DrawSpace::ScreenOverlay;
+  }
+}
+
+const engine::Camera* Canvas::camera() const { return rootCanvas()->worldCamera(); }
+int Canvas::layer() const { return gameObject() ? gameObject()->layer() : 0; }
+
+bool Canvas::active() const {
+  return !destroyed() && isActiveAndEnabled() && (overrideSorting_ || isRootCanvas());
+}
+
+void Canvas::collect(const render::View& view, render::DrawList& out) {
+  UpdateCanvasesOnce();
+  auto groups = sortedGroups();
+  auto it = std::find(groups.begin(), groups.end(), this);
+  GraphicDraw draw;
+  draw.view = &view;
+  draw.screenSpace = rootCanvas()->renderMode() != RenderMode::WorldSpace;
+  draw.key.canvas = static_cast<int32_t>(it - groups.begin());
+  draw.key.sortingLayer = sortingLayerValue();
+  draw.key.orderInLayer = sortingOrder_;
+  for (Graphic* g : graphics_) {
+    if (g->destroyed() || !g->isActiveAndEnabled()) continue;
+    draw.key.hierarchy = static_cast<uint32_t>(g->depth());
+    g->populate(draw, out);
+  }
 }
 
 void Canvas::updateRoot() {
@@ -208,9 +248,13 @@ void Canvas::OnEnable() {
   bool listed = std::any_of(r.canvases.begin(), r.canvases.end(),
                             [&](const std::weak_ptr<Canvas>& w) { return w.lock() == self; });
   if (!listed) r.canvases.push_back(self);
+  render::DrawSources::add(this);
 }
 
-void Canvas::OnDisable() { graphics_.clear(); }
+void Canvas::OnDisable() {
+  graphics_.clear();
+  render::DrawSources::remove(this);
+}
 
 std::shared_ptr<engine::Component> Canvas::clone() const {
   auto copy = std::make_shared<Canvas>(*this);

@@ -7,6 +7,7 @@
 
 #include "platform/engine/Camera.h"
 #include "platform/engine/Component.h"
+#include "platform/render/DrawSource.h"
 #include "platform/ui/Rect.h"
 
 namespace ui {
@@ -21,7 +22,7 @@ enum class RenderMode { ScreenSpaceOverlay = 0, ScreenSpaceCamera = 1, WorldSpac
 // lower left. Overlay canvases are drawn over everything; camera canvases are drawn by their camera
 // (the screen when none is set). A nested canvas with overrideSorting draws and is hit as a group of its
 // own, ordered by its sorting layer and order; without it, it belongs to its parent canvas's group.
-class Canvas : public engine::Component {
+class Canvas : public engine::Component, public render::DrawSource {
  public:
   Canvas();
 
@@ -65,6 +66,13 @@ class Canvas : public engine::Component {
   // The enabled root and overriding canvases, ordered back to front as they are drawn.
   static std::vector<Canvas*> sortedGroups();
   static std::vector<Canvas*> allCanvases();
+
+  // Drawing: each group is a draw source of the frame.
+  render::DrawSpace space() const override;
+  const engine::Camera* camera() const override;
+  int layer() const override;
+  bool active() const override;
+  void collect(const render::View& view, render::DrawList& out) override;
 
   void OnEnable() override;
   void OnDisable() override;

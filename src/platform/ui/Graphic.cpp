@@ -81,6 +81,25 @@ void Graphic::OnDisable() {
   }
 }
 
+engine::Color Graphic::modulation() const { return {tint_.r, tint_.g, tint_.b, tint_.a * groupAlpha_}; }
+
+std::optional<Rect> GraphicDraw::clipToTarget(bool clipped, const Rect& worldClip) const {
+  if (!clipped) return std::nullopt;
+  if (screenSpace) return worldClip;
+  glm::vec2 a = view->worldToTarget({worldClip.x, worldClip.y, 0});
+  glm::vec2 b = view->worldToTarget({worldClip.xMax(), worldClip.yMax(), 0});
+  return rectFromMinMax(glm::min(a, b), glm::max(a, b));
+}
+
+std::array<glm::vec2, 4> Graphic::targetCorners(const GraphicDraw& draw) const {
+  std::array<glm::vec2, 4> out{};
+  RectTransform* rt = rectTransform();
+  if (!rt) return out;
+  auto world = rt->GetWorldCorners();
+  for (size_t i = 0; i < 4; ++i) out[i] = draw.toTarget(world[i]);
+  return out;
+}
+
 engine::Color Graphic::drawColor() const {
   return {color_.r * tint_.r, color_.g * tint_.g, color_.b * tint_.b, color_.a * tint_.a * groupAlpha_};
 }

@@ -2,10 +2,15 @@
 
 #include <glm/vec2.hpp>
 
+#include <array>
+
 #include <memory>
+#include <optional>
 
 #include "platform/engine/Color.h"
 #include "platform/engine/Component.h"
+#include "platform/render/DrawList.h"
+#include "platform/render/DrawSource.h"
 #include "platform/ui/Rect.h"
 
 namespace engine {
@@ -16,6 +21,17 @@ namespace ui {
 
 class Canvas;
 class RectTransform;
+
+// How a canvas's world positions land on the target being drawn, and the drawing order of one graphic.
+struct GraphicDraw {
+  const render::View* view = nullptr;
+  // Screen-space canvases lay out in target pixels; world-space ones go through the camera's mapping.
+  bool screenSpace = true;
+  render::SortKey key;
+
+  glm::vec2 toTarget(glm::vec3 world) const { return screenSpace ? glm::vec2(world) : view->worldToTarget(world); }
+  std::optional<Rect> clipToTarget(bool clipped, const Rect& worldClip) const;
+};
 
 // Something a canvas draws and the raycaster can hit: a rectangle with a colour and a material. Its drawn
 // colour is `color` times the tint that controls cross-fade to (the state colours of a button) times the
@@ -49,6 +65,13 @@ class Graphic : public engine::Component {
   engine::Color tint() const { return tint_; }
   // color * tint * canvas group alpha.
   engine::Color drawColor() const;
+  // tint * canvas group alpha: what multiplies colours that the graphic's content brings (rich text).
+  engine::Color modulation() const;
+
+  // Adds its quads; a plain Graphic draws nothing.
+  virtual void populate(const GraphicDraw& draw, render::DrawList& out) { (void)draw, (void)out; }
+  // The rectangle's corners in target pixels (bottom-left, top-left, top-right, bottom-right).
+  std::array<glm::vec2, 4> targetCorners(const GraphicDraw& draw) const;
 
   bool isClipped() const { return clipped_; }
   // The world rectangle it is clipped to (meaningful when isClipped).

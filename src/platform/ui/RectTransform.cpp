@@ -33,7 +33,7 @@ RectTransform* RectTransform::parentRect() const {
 
 Rect RectTransform::rect() const {
   glm::vec2 span(0.0f);
-  if (RectTransform* parent = parentRect()) span = (anchorMax_ - anchorMin_) * parent->rect().size();
+  if (RectTransform* parent = parentRect()) span = (anchorMax_ - anchorMin_) * rectSize(parent->rect());
   glm::vec2 size = span + sizeDelta_;
   return {-pivot_.x * size.x, -pivot_.y * size.y, size.x, size.y};
 }
@@ -42,8 +42,8 @@ glm::vec2 RectTransform::anchorReference() const {
   RectTransform* parent = parentRect();
   if (!parent) return glm::vec2(0.0f);
   Rect p = parent->rect();
-  glm::vec2 lo = p.min() + anchorMin_ * p.size();
-  glm::vec2 hi = p.min() + anchorMax_ * p.size();
+  glm::vec2 lo = rectMin(p) + anchorMin_ * rectSize(p);
+  glm::vec2 hi = rectMin(p) + anchorMax_ * rectSize(p);
   return lo + (hi - lo) * pivot_;
 }
 
@@ -152,7 +152,7 @@ void RectTransform::SetSizeWithCurrentAnchors(Axis axis, float size) {
   }
   int i = static_cast<int>(axis);
   float span = 0;
-  if (RectTransform* parent = parentRect()) span = (anchorMax_[i] - anchorMin_[i]) * parent->rect().size()[i];
+  if (RectTransform* parent = parentRect()) span = (anchorMax_[i] - anchorMin_[i]) * rectSize(parent->rect())[i];
   glm::vec2 delta = sizeDelta_;
   delta[i] = size - span;
   setSizeDelta(delta);
@@ -178,7 +178,7 @@ Rect RectTransform::worldRect() const {
     lo = glm::min(lo, glm::vec2(p));
     hi = glm::max(hi, glm::vec2(p));
   }
-  return Rect::minMax(lo, hi);
+  return rectFromMinMax(lo, hi);
 }
 
 bool RectTransform::containsWorldPoint(glm::vec2 worldPoint) const {

@@ -19,6 +19,8 @@ class Signal {
   Signal() = default;
   Signal(const Signal&) {}
   Signal& operator=(const Signal&) { return *this; }
+  Signal(Signal&&) noexcept = default;
+  Signal& operator=(Signal&&) noexcept = default;
 
   Id AddListener(Listener listener) {
     listeners_.push_back({++lastId_, std::move(listener)});

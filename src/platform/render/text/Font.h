@@ -42,9 +42,9 @@ class Font {
   Face& face() const { return *face_; }
 
  private:
-  explicit Font(std::unique_ptr<Face> face);
+  explicit Font(std::shared_ptr<Face> face);
 
-  std::unique_ptr<Face> face_;
+  std::shared_ptr<Face> face_;  // shared by the fonts made from one asset
   std::vector<std::shared_ptr<Font>> fallbacks_;
 };
 

@@ -1,9 +1,140 @@
+#include <ft2build.h>
+#include FT_OUTLINE_H
+
+#include <deque>
+#include <unordered_map>
+
+#include "platform/engine/Debug.h"
+#include "platform/render/text/GlyphAtlas.h"
 #include "platform/render/text/TextLayout.h"
 
 namespace render {
+namespace {
 
-size_t GlyphCache::glyphCount() { return 0; }
-size_t GlyphCache::pageCount() { return 0; }
-void GlyphCache::clear() {}
+struct Key {
+  uint32_t face, glyph;
+  int32_t size;
+  uint8_t style;
+  friend bool operator==(const Key&, const Key&) = default;
+};
+
+struct KeyHash {
+  size_t operator()(const Key& k) const {
+    uint64_t a = (uint64_t{k.face} << 32) | k.glyph;
+    uint64_t b = (uint64_t(uint32_t(k.size)) << 8) | k.style;
+    return std::hash<uint64_t>()(a * 0x9E3779B97F4A7C15ull ^ b);
+  }
+};
+
+// Shelf packing: glyphs go left to right on the current shelf, a new shelf below when one is full.
+struct Page {
+  Framebuffer pixels{GlyphAtlas::kPageSize, GlyphAtlas::kPageSize};
+  int shelfY = 0, shelfHeight = 0, cursorX = 0;
+};
+
+struct Cache {
+  std::unordered_map<Key, CachedGlyph, KeyHash> glyphs;
+  std::deque<Page> pages;  // a deque keeps page addresses stable as it grows
+};
+
+Cache& cache() {
+  static Cache c;
+  return c;
+}
+
+constexpr int kPad = 1;  // empty texels around each glyph, so bilinear sampling never reaches a neighbour
+
+bool place(int w, int h, int& page, int& x, int& y) {
+  Cache& c = cache();
+  if (w + kPad > GlyphAtlas::kPageSize || h + kPad > GlyphAtlas::kPageSize) return false;
+  if (c.pages.empty()) c.pages.emplace_back();
+  Page* p = &c.pages.back();
+  if (p->cursorX + w + kPad > GlyphAtlas::kPageSize) {
+    p->shelfY += p->shelfHeight;
+    p->shelfHeight = 0;
+    p->cursorX = 0;
+  }
+  if (p->shelfY + h + kPad > GlyphAtlas::kPageSize) {
+    c.pages.emplace_back();
+    p = &c.pages.back();
+  }
+  x = p->cursorX + kPad;
+  y = p->shelfY + kPad;
+  p->cursorX += w + kPad;
+  p->shelfHeight = std::max(p->shelfHeight, h + kPad);
+  page = static_cast<int>(c.pages.size()) - 1;
+  return true;
+}
+
+CachedGlyph rasterize(Font::Face& face, uint32_t glyph, FT_F26Dot6 size, bool bold, bool italic) {
+  CachedGlyph out;
+  if (face.currentSize != size) {
+    if (FT_Set_Char_Size(face.ft, 0, size, 72, 72) != 0) return out;
+    face.currentSize = size;
+  }
+  if (FT_Load_Glyph(face.ft, glyph, FT_LOAD_NO_BITMAP | FT_LOAD_TARGET_LIGHT) != 0) return out;
+  FT_GlyphSlot slot = face.ft->glyph;
+  if (slot->format == FT_GLYPH_FORMAT_OUTLINE) {
+    if (italic) {
+      FT_Matrix shear{0x10000, 0x3800, 0, 0x10000};  // about 12 degrees
+      FT_Outline_Transform(&slot->outline, &shear);
+    }
+    if (bold) {
+      FT_Pos strength = std::max<FT_Pos>(32, size / 24);
+      FT_Outline_Embolden(&slot->outline, strength);
+      out.extraAdvance = strength / 64.0f;
+    }
+  }
+  if (FT_Render_Glyph(slot, FT_RENDER_MODE_NORMAL) != 0) return out;
+  const FT_Bitmap& bm = slot->bitmap;
+  out.left = slot->bitmap_left;
+  out.top = slot->bitmap_top;
+  if (bm.width == 0 || bm.rows == 0 || bm.pixel_mode != FT_PIXEL_MODE_GRAY) return out;
+  int w = static_cast<int>(bm.width), h = static_cast<int>(bm.rows);
+  int page, x, y;
+  if (!place(w, h, page, x, y)) {
+    engine::Debug::LogError("[GlyphCache] glyph {0} of {1} at {2} px is too large to cache", glyph, face.name,
+                            size / 64);
+    return out;
+  }
+  Framebuffer& fb = cache().pages[page].pixels;
+  for (int row = 0; row < h; ++row) {
+    const uint8_t* src = bm.buffer + static_cast<ptrdiff_t>(row) * bm.pitch;
+    Pixel* dst = fb.row(y + row) + x;
+    for (int col = 0; col < w; ++col) dst[col] = makePixel(src[col], src[col], src[col], src[col]);
+  }
+  out.page = page;
+  out.x = x;
+  out.y = y;
+  out.w = w;
+  out.h = h;
+  return out;
+}
+
+}  // namespace
+
+const CachedGlyph& GlyphAtlas::get(Font::Face& face, uint32_t glyph, FT_F26Dot6 size, bool bold, bool italic) {
+  bold = bold && !face.bold;
+  italic = italic && !face.italic;
+  Key key{face.id, glyph, static_cast<int32_t>(size), static_cast<uint8_t>((bold ? 1 : 0) | (italic ? 2 : 0))};
+  auto& glyphs = cache().glyphs;
+  auto it = glyphs.find(key);
+  if (it != glyphs.end()) return it->second;
+  return glyphs.emplace(key, rasterize(face, glyph, size, bold, italic)).first->second;
+}
+
+const Framebuffer* GlyphAtlas::page(int index) {
+  auto& pages = cache().pages;
+  if (index < 0 || static_cast<size_t>(index) >= pages.size()) return nullptr;
+  return &pages[index].pixels;
+}
+
+size_t GlyphCache::glyphCount() { return cache().glyphs.size(); }
+size_t GlyphCache::pageCount() { return cache().pages.size(); }
+
+void GlyphCache::clear() {
+  cache().glyphs.clear();
+  cache().pages.clear();
+}
 
 }  // namespace render

@@ -32,11 +32,14 @@ struct RichText {
     size_t begin = 0;  // byte range in `text`
     size_t end = 0;
     TextStyle style;
+    int link = -1;     // which link element of the text it lies in (counted from 0), or -1
   };
   std::string text;
   std::vector<Run> runs;  // consecutive, covering `text`
 
-  static RichText parse(std::string_view markup);
+  // Relative sizes (<size=50%>, <size=+4>) are taken against `baseSize`; without one (0) they are
+  // left as text.
+  static RichText parse(std::string_view markup, float baseSize = 0.0f);
   // The whole text in one plain run (markup off).
   static RichText plain(std::string_view text);
 };

@@ -108,6 +108,7 @@ class TextLayout {
   float preferredHeight_ = 0;
   bool truncated_ = false;
   int missing_ = 0;
+  float pixelsPerUnit_ = 1.0f;
 };
 
 // The glyph cache shared by every font: rasterized glyphs by face, glyph, pixel size and synthesised

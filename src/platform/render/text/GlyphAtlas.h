@@ -1,0 +1,27 @@
+#pragma once
+
+// Rasterized glyphs packed into pages; private to the text sources (GlyphCache is the public face).
+
+#include <cstdint>
+
+#include "platform/render/Framebuffer.h"
+#include "platform/render/text/FontFace.h"
+
+namespace render {
+
+struct CachedGlyph {
+  int page = -1;              // -1: nothing to draw (a space)
+  int x = 0, y = 0, w = 0, h = 0;  // in the page, rows from the top
+  int left = 0, top = 0;      // bitmap's offset from the pen: right, and up to its top row
+  float extraAdvance = 0;     // pixels a synthesised bold adds to the advance
+};
+
+class GlyphAtlas {
+ public:
+  // `size` in 26.6 pixels. Bold and italic are synthesised only when the face lacks them.
+  static const CachedGlyph& get(Font::Face& face, uint32_t glyph, FT_F26Dot6 size, bool bold, bool italic);
+  static const Framebuffer* page(int index);
+  static constexpr int kPageSize = 1024;
+};
+
+}  // namespace render
