@@ -6,6 +6,7 @@
 #include <deque>
 
 #include "pack/AssetDocument.h"
+#include "pack/FontPacker.h"
 #include "platform/assets/AssetPath.h"
 #include "platform/engine/Files.h"
 
@@ -100,10 +101,37 @@ class Planner {
         asset.documentType = document->type;
         asset.references = std::move(document->references);
         if (kind == EntryKind::Scene) AddScene(document->sceneName, *asset.bundle, sourceFile);
+        if (document->type == "Font" && !EmbedFont(asset, entry, file.path)) return;
+      }
+      if (kind == EntryKind::Font) {
+        std::string error;
+        if (!FontPacker::CheckFontFile(asset.bytes, error)) return Fail(sourceFile, error);
       }
     }
     if (asset.bundle) bundleNames_.insert(*asset.bundle);
     assets_.emplace(entry, std::move(asset));
+  }
+
+  // A Font document naming a font file outside the project: the file goes into the bundle beside it.
+  bool EmbedFont(SourceAsset& document, const std::string& entry, const std::filesystem::path& path) {
+    std::string error;
+    auto embedded = FontPacker::Embed(document.bytes, entry, path, error);
+    if (!error.empty()) {
+      Fail(document.sourceFile, error);
+      return false;
+    }
+    if (!embedded) return true;
+    if (auto it = assets_.find(embedded->entry); it != assets_.end()) {
+      Fail(document.sourceFile, fmt::format("would copy its font to the asset path of {0}", it->second.sourceFile));
+      return false;
+    }
+    document.references.push_back(embedded->entry.substr(AssetPath::kRoot.size()));
+    SourceAsset font;
+    font.sourceFile = document.sourceFile;
+    font.bundle = document.bundle;
+    font.bytes = std::move(embedded->bytes);
+    assets_.emplace(embedded->entry, std::move(font));
+    return true;
   }
 
   void AddScene(const std::string& name, const std::string& bundle, const std::string& sourceFile) {

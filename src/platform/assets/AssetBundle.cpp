@@ -9,6 +9,7 @@
 #include "platform/assets/AudioClip.h"
 #include "platform/assets/BundleArchive.h"
 #include "platform/assets/BundleSceneSource.h"
+#include "platform/assets/Font.h"
 #include "platform/assets/Sprite.h"
 #include "platform/assets/TextAsset.h"
 #include "platform/assets/Texture2D.h"
@@ -40,6 +41,8 @@ const char* naturalTypeOf(EntryKind kind) {
       return AudioClip::kTypeName;
     case EntryKind::Text:
       return TextAsset::kTypeName;
+    case EntryKind::Font:
+      return Font::kTypeName;
     case EntryKind::Scene:
     case EntryKind::Document:
       break;
@@ -289,6 +292,9 @@ std::shared_ptr<Object> AssetBundle::make(DecodedEntry& decoded, std::string_vie
     case EntryKind::Text:
       typeName = TextAsset::kTypeName;
       return std::make_shared<TextAsset>(assetName, std::move(decoded.bytes));
+    case EntryKind::Font:
+      typeName = Font::kTypeName;
+      return std::make_shared<Font>(assetName, std::make_shared<const std::string>(std::move(decoded.bytes)));
     case EntryKind::Scene:
       return nullptr;
     case EntryKind::Document:

@@ -12,6 +12,8 @@ constexpr std::array<std::string_view, 6> kAudioExtensions = {".wav", ".ogg",  "
 constexpr std::array<std::string_view, 9> kTextExtensions = {".txt", ".json", ".bytes", ".csv", ".xml",
                                                              ".lua", ".html", ".md",    ".yaml"};
 
+constexpr std::array<std::string_view, 3> kFontExtensions = {".ttf", ".otf", ".ttc"};
+
 template <size_t N>
 bool listed(const std::array<std::string_view, N>& list, std::string_view extension) {
   return std::find(list.begin(), list.end(), extension) != list.end();
@@ -58,6 +60,7 @@ EntryKind AssetPath::kindOf(std::string_view name) {
   if (listed(kImageExtensions, ext)) return EntryKind::Image;
   if (listed(kAudioExtensions, ext)) return EntryKind::Audio;
   if (listed(kTextExtensions, ext)) return EntryKind::Text;
+  if (listed(kFontExtensions, ext)) return EntryKind::Font;
   if (ext == ".scene") return EntryKind::Scene;
   return EntryKind::Document;
 }

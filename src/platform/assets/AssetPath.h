@@ -6,7 +6,7 @@
 namespace engine {
 
 // How an entry's bytes are read: chosen by the entry's extension (see docs/asset-format.md).
-enum class EntryKind { Image, Audio, Text, Scene, Document };
+enum class EntryKind { Image, Audio, Text, Font, Scene, Document };
 
 // Names of entries inside bundles. Entries are lower-cased paths under the bundled-resources root;
 // lookups lower-case the name they are given, so callers may keep the case they have.

@@ -4,6 +4,7 @@
 
 #include "platform/assets/AudioClip.h"
 #include "platform/assets/BuiltInAssetReaders.h"
+#include "platform/assets/Font.h"
 #include "platform/assets/Material.h"
 #include "platform/assets/PrefabReader.h"
 #include "platform/assets/ScriptableAsset.h"
@@ -37,6 +38,7 @@ Registry& registry() {
     builtIn(Sprite::kTypeName, BuiltInAssetReaders::readSprite);
     builtIn(SpriteAtlas::kTypeName, BuiltInAssetReaders::readSpriteAtlas);
     builtIn(Material::kTypeName, BuiltInAssetReaders::readMaterial);
+    builtIn(Font::kTypeName, BuiltInAssetReaders::readFont);
     builtIn(ScriptableAsset::kTypeName, BuiltInAssetReaders::readConfig);
     builtIn(AssetTypeName<GameObject>::value, PrefabReader::readPrefab);
     return r;

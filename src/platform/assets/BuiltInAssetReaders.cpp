@@ -8,6 +8,7 @@
 #include <string>
 
 #include "platform/assets/AssetLoadContext.h"
+#include "platform/assets/Font.h"
 #include "platform/assets/Material.h"
 #include "platform/assets/ScriptableAsset.h"
 #include "platform/assets/Sprite.h"
@@ -73,7 +74,18 @@ std::shared_ptr<Sprite> spriteOn(const rapidjson::Value& node, std::string name,
     }
     pivot = {(*values)[0], (*values)[1]};
   }
-  return std::make_shared<Sprite>(std::move(name), std::move(texture), rect, pivot);
+  glm::vec4 border(0.0f);
+  if (const auto* b = member(node, "border")) {
+    auto values = numbers<4>(*b);
+    if (!values || (*values)[0] < 0 || (*values)[1] < 0 || (*values)[2] < 0 || (*values)[3] < 0) {
+      context.error("sprite {0}: \"border\" must be [left, bottom, right, top], none negative", name);
+      return nullptr;
+    }
+    border = {(*values)[0], (*values)[1], (*values)[2], (*values)[3]};
+  }
+  auto sprite = std::make_shared<Sprite>(std::move(name), std::move(texture), rect, pivot);
+  sprite->setBorder(border);
+  return sprite;
 }
 
 std::shared_ptr<Texture2D> textureOf(const rapidjson::Value& node, AssetLoadContext& context) {
@@ -194,6 +206,37 @@ std::shared_ptr<Object> BuiltInAssetReaders::readMaterial(const rapidjson::Value
     }
   }
   return material;
+}
+
+std::shared_ptr<Object> BuiltInAssetReaders::readFont(const rapidjson::Value& document, AssetLoadContext& context) {
+  const auto* file = member(document, "file");
+  auto payload = file ? context.resolveAs<Font>(*file) : nullptr;
+  if (!payload) {
+    context.error("a Font needs a \"file\" that is a TrueType or OpenType font");
+    return nullptr;
+  }
+  int faceIndex = 0;
+  if (const auto* index = member(document, "faceIndex")) {
+    if (!index->IsInt() || index->GetInt() < 0) {
+      context.error("\"faceIndex\" must be a whole number from 0");
+      return nullptr;
+    }
+    faceIndex = index->GetInt();
+  }
+  auto font = std::make_shared<Font>(context.defaultName(), payload->bytes(), faceIndex);
+  if (const auto* list = member(document, "fallbacks")) {
+    if (!list->IsArray()) {
+      context.error("\"fallbacks\" must be an array of font references");
+      return nullptr;
+    }
+    for (const auto& reference : list->GetArray()) {
+      if (auto fallback = context.resolveAs<Font>(reference))
+        font->addFallback(std::move(fallback));
+      else
+        context.error("a fallback font cannot be loaded; it is left out");
+    }
+  }
+  return font;
 }
 
 std::shared_ptr<Object> BuiltInAssetReaders::readConfig(const rapidjson::Value& document,

@@ -4,6 +4,7 @@
 
 #include "platform/assets/AssetLoadContext.h"
 #include "platform/assets/BundleArchive.h"
+#include "platform/assets/Font.h"
 
 namespace engine {
 namespace {
@@ -55,6 +56,12 @@ DecodedEntry EntryDecoder::decode(std::string name, std::string bytes) {
       break;
     case EntryKind::Text:
       entry.bytes = std::move(bytes);
+      break;
+    case EntryKind::Font:
+      if (Font::looksLikeFont(bytes))
+        entry.bytes = std::move(bytes);
+      else
+        entry.error = "not a TrueType or OpenType font";
       break;
     case EntryKind::Scene:
     case EntryKind::Document: {
