@@ -7,6 +7,7 @@
 #include "shell/ui/AnimationsEvents.h"
 #include "shell/ui/DragEventHander.h"
 #include "shell/ui/EventTriggerHander.h"
+#include "shell/ui/FPSDisplayer.h"
 #include "shell/ui/GuideHitzoneLayerCast.h"
 #include "shell/ui/PointerEventHander.h"
 
@@ -19,6 +20,7 @@ void registerUiClasses() {
   engine::ComponentRegistry::registerType<EventTriggerHander>("EventTriggerHander");
   engine::ComponentRegistry::registerType<AnimationsEvents>("AnimationsEvents");
   engine::ComponentRegistry::registerType<GuideHitzoneLayerCast>("GuideHitzoneLayerCast");
+  engine::ComponentRegistry::registerType<FPSDisplayer>("FPSDisplayer");
 
   luavm::Class<PointerEventHander>("PointerEventHander")
       .base<engine::Component>()
@@ -57,6 +59,16 @@ void registerUiClasses() {
       .method<&AnimationsEvents::stopAniEvent>("stopAniEvent");
 
   luavm::Class<GuideHitzoneLayerCast>("GuideHitzoneLayerCast").base<engine::Component>().base<engine::Object>();
+
+  luavm::Class<FPSDisplayer>("FPSDisplayer")
+      .base<engine::Component>()
+      .base<engine::Object>()
+      .staticProperty<&FPSDisplayer::Instance>("Instance")
+      .property<&FPSDisplayer::updateColor>("updateColor")
+      .property<&FPSDisplayer::allowDrag>("allowDrag")
+      .property<&FPSDisplayer::frequency>("frequency")
+      .property<&FPSDisplayer::nbDecimal>("nbDecimal")
+      .property<&FPSDisplayer::sFPS>("sFPS");
 }
 
 }  // namespace shell
