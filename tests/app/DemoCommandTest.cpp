@@ -82,6 +82,7 @@ TEST_F(GameshellDemo, UpdatesRestartsIntoTheNewContentAndRunsIt) {
                                          "mods: DownloadRes",
                                          "mods: Finish",
                                          "game: bonus Gift (Ribbon, Box) wrapped in gift",
+                                         "title: the title screen is shown",
                                          "game: waited 0.5 s",
                                          "game: done",
                                          "demo: content version 2 is installed",

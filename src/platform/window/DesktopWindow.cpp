@@ -3,6 +3,7 @@
 #include <SDL.h>
 
 #include <algorithm>
+#include <string>
 
 #include "platform/engine/Application.h"
 #include "platform/engine/Debug.h"
@@ -33,11 +34,25 @@ engine::KeyCode keyCodeOf(SDL_Keycode sym) {
   }
 }
 
+int openWindows = 0;
+
 }  // namespace
+
+bool DesktopWindow::isOpen() { return openWindows > 0; }
 
 std::unique_ptr<DesktopWindow> DesktopWindow::Open(const std::string& title) {
   if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
     engine::Debug::LogError("[DesktopWindow.Open] no display for a window: {0}", SDL_GetError());
+    return nullptr;
+  }
+  // Without a display SDL falls back to drivers that show nothing; a window nobody sees is an error,
+  // unless SDL_VIDEODRIVER asks for such a driver by name.
+  const std::string driver = SDL_GetCurrentVideoDriver() ? SDL_GetCurrentVideoDriver() : "";
+  const char* asked = SDL_getenv("SDL_VIDEODRIVER");
+  if ((driver == "offscreen" || driver == "dummy" || driver == "evdev") && !(asked && driver == asked)) {
+    engine::Debug::LogError("[DesktopWindow.Open] no display for a window (SDL found only its {0} driver; is DISPLAY set?)",
+                            driver);
+    SDL_QuitSubSystem(SDL_INIT_VIDEO);
     return nullptr;
   }
   std::unique_ptr<DesktopWindow> w(new DesktopWindow());
@@ -59,13 +74,17 @@ std::unique_ptr<DesktopWindow> DesktopWindow::Open(const std::string& title) {
   SDL_RenderSetLogicalSize(w->renderer_, width, height);  // scales, letterboxes and maps the mouse
   render::Renderer::install();
   DesktopWindow* self = w.get();
+  ++openWindows;
   w->listener_ = render::Renderer::addFrameListener(
       [self](const render::Framebuffer& screen, uint64_t) { self->present(screen); });
   return w;
 }
 
 DesktopWindow::~DesktopWindow() {
-  if (listener_) render::Renderer::removeFrameListener(listener_);
+  if (listener_) {
+    render::Renderer::removeFrameListener(listener_);
+    --openWindows;
+  }
   if (texture_) SDL_DestroyTexture(texture_);
   if (renderer_) SDL_DestroyRenderer(renderer_);
   if (window_) SDL_DestroyWindow(window_);

@@ -29,6 +29,9 @@ class DesktopWindow {
   DesktopWindow(const DesktopWindow&) = delete;
   DesktopWindow& operator=(const DesktopWindow&) = delete;
 
+  // Whether a window is open (content may stay on its screen rather than quit when it is).
+  static bool isOpen();
+
   // Shows `screen` and takes the events that arrived since the last frame.
   void present(const render::Framebuffer& screen);
   // Turns the window's pending events into engine input for the next frame.

@@ -3,6 +3,8 @@
 #include "platform/engine/ComponentRegistry.h"
 #include "platform/luavm/Class.h"
 #include "platform/ui/EventData.h"
+#include "platform/ui/UiComponents.h"
+#include "platform/window/DesktopWindow.h"
 #include "shell/lua/lua_bridges.h"
 #include "shell/ui/AnimationsEvents.h"
 #include "shell/ui/DragEventHander.h"
@@ -14,6 +16,8 @@
 namespace shell {
 
 void registerUiClasses() {
+  // Screens name the engine's UI components and these in their documents, and Lua in GetComponent.
+  ui::registerUiComponents();
   describePointerEventData();
   engine::ComponentRegistry::registerType<PointerEventHander>("PointerEventHander");
   engine::ComponentRegistry::registerType<DragEventHander>("DragEventHander");
@@ -69,6 +73,8 @@ void registerUiClasses() {
       .property<&FPSDisplayer::frequency>("frequency")
       .property<&FPSDisplayer::nbDecimal>("nbDecimal")
       .property<&FPSDisplayer::sFPS>("sFPS");
+
+  luavm::Class<window::DesktopWindow>("DesktopWindow").staticProperty<&window::DesktopWindow::isOpen>("isOpen");
 }
 
 }  // namespace shell

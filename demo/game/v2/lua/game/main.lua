@@ -1,7 +1,9 @@
 -- The game of content version 2, which the content server offers: it keeps a launch count in the
--- preferences, shows the new banner, a sprite and the arena out of bundles, and fetches the bonus
--- module the first time it runs.
+-- preferences, shows the new banner, a sprite and the arena out of bundles, fetches the bonus module the
+-- first time it runs, and ends on the title screen: at once when it runs headless, when the window
+-- closes when it runs in one.
 local Mods = require("game.mods")
+local Title = require("game.title")
 
 local Game = {}
 
@@ -62,11 +64,12 @@ function Game.start()
     print("game: sprite " .. (logo and logo.name or "missing"))
     enterArena()
     openBonus()
+    Title.show()
     local started = CS.Time.time
     Yield(CS.WaitForSeconds(0.5))
     print(string.format("game: waited %.1f s", CS.Time.time - started))
     print("game: done")
-    CS.Application.Quit()
+    if not CS.DesktopWindow.isOpen then CS.Application.Quit() end
   end)
 end
 

@@ -1,0 +1,168 @@
+// `gameshell run` with a desktop window, captured frames and scripted input, on the demo's title screen.
+#include <signal.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "support/Process.h"
+#include "support/TempDir.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+// An X server without a screen (Xvfb) on a display number it picks itself, stopped at the end.
+class VirtualDisplay {
+ public:
+  static std::string program() {
+    for (const char* dir : {"/usr/bin", "/usr/local/bin", "/bin"})
+      if (fs::exists(fs::path(dir) / "Xvfb")) return (fs::path(dir) / "Xvfb").string();
+    return "";
+  }
+
+  VirtualDisplay() {
+    const std::string xvfb = program();
+    int fds[2];
+    if (xvfb.empty() || ::pipe(fds) != 0) return;
+    posix_spawn_file_actions_t files;
+    posix_spawn_file_actions_init(&files);
+    posix_spawn_file_actions_addopen(&files, 0, "/dev/null", O_RDONLY, 0);
+    posix_spawn_file_actions_addopen(&files, 1, "/dev/null", O_WRONLY, 0);
+    posix_spawn_file_actions_addopen(&files, 2, "/dev/null", O_WRONLY, 0);
+    posix_spawn_file_actions_adddup2(&files, fds[1], 3);  // Xvfb writes the display it took there
+    std::vector<std::string> args = {xvfb, "-displayfd", "3", "-screen", "0", "800x600x24", "-nolisten", "tcp"};
+    std::vector<char*> argv;
+    for (auto& a : args) argv.push_back(a.data());
+    argv.push_back(nullptr);
+    if (::posix_spawn(&pid_, xvfb.c_str(), &files, nullptr, argv.data(), environ) != 0) pid_ = 0;
+    posix_spawn_file_actions_destroy(&files);
+    ::close(fds[1]);
+    std::string number;
+    char c = 0;
+    while (pid_ && ::read(fds[0], &c, 1) == 1 && c != '\n') number += c;
+    ::close(fds[0]);
+    if (!number.empty()) display_ = ":" + number;
+  }
+  ~VirtualDisplay() {
+    if (pid_ <= 0) return;
+    ::kill(pid_, SIGTERM);
+    int status = 0;
+    ::waitpid(pid_, &status, 0);
+  }
+  VirtualDisplay(const VirtualDisplay&) = delete;
+  VirtualDisplay& operator=(const VirtualDisplay&) = delete;
+
+  const std::string& display() const { return display_; }
+
+ private:
+  pid_t pid_ = 0;
+  std::string display_;
+};
+
+void write(const fs::path& path, const std::string& text) {
+  fs::create_directories(path.parent_path());
+  std::ofstream(path) << text;
+}
+
+// The demo's title screen and its Lua, packed as content of its own: an entry module that shows the
+// screen, prints what it hears and stays until the input script quits.
+class RunWindowTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    const fs::path demo = fs::path(GS_SOURCE_DIR) / "demo/game/v2";
+    const fs::path project = dir / "project";
+    fs::create_directories(project / "assets");
+    fs::copy(demo / "assets/title", project / "assets/title", fs::copy_options::recursive);
+    write(project / "lua/game/title.lua", testsupport::readWholeFile(demo / "lua/game/title.lua"));
+    write(project / "content.json",
+          R"({"version": 1, "bundleRules": [{"directory": "title/", "rule": "PackToRootFolder"}]})");
+    write(project / "lua/auto_update.lua", R"(
+      CS.XLoader.Initialize(false)
+      x_coroutine.create(function()
+        Yield()
+        require("game.title").show()
+        print("window open: " .. tostring(CS.DesktopWindow.isOpen))
+      end)
+    )");
+    auto packed = gameshell({"pack", project.string(), (dir / "out").string()});
+    ASSERT_EQ(packed.status, 0) << packed.out << packed.err;
+  }
+
+  testsupport::ProcessOutcome gameshell(std::vector<std::string> args, std::vector<std::string> env = {}) {
+    args.insert(args.begin(), GS_GAMESHELL);
+    return testsupport::runProcess(std::move(args), dir / "tmp", env);
+  }
+  std::vector<std::string> runArgs(std::vector<std::string> extra) {
+    std::vector<std::string> args = {"run", "--package", (dir / "out/package").string(), "--data", (dir / "data").string(),
+                                     "--size", "270x480"};
+    args.insert(args.end(), extra.begin(), extra.end());
+    return args;
+  }
+
+  testsupport::TempDir dir_;
+  fs::path dir{dir_.path()};
+};
+
+// At 270x480 the screen is half the design size: Play's centre is at (135, 180) from the bottom left,
+// the gem's at (135, 110). The runs are paced at 60 frames a second, and the screen's bundle loads in the
+// background in a few frames: the input comes a second later.
+constexpr const char* kScript = R"({"events": [
+  {"frame": 60, "click": [135, 180]},
+  {"frame": 70, "drag": [[135, 110], [185, 150]], "frames": 5},
+  {"frame": 85, "quit": true}]})";
+
+TEST_F(RunWindowTest, TheWindowShowsTheTitleScreenTakesAScriptedClickAndQuits) {
+  if (VirtualDisplay::program().empty()) GTEST_SKIP() << "Xvfb is not installed: no display to open a window on";
+  VirtualDisplay x;
+  ASSERT_FALSE(x.display().empty()) << "Xvfb did not start";
+  write(dir / "input.json", kScript);
+  auto run = gameshell(runArgs({"--window", "--input", (dir / "input.json").string(), "--capture", (dir / "frames").string(),
+                                "--capture-every", "80"}),
+                       {"DISPLAY=" + x.display(), "SDL_AUDIODRIVER=dummy"});
+  EXPECT_EQ(run.status, 0) << run.out << run.err;
+  EXPECT_NE(run.out.find("title: the title screen is shown"), std::string::npos) << run.out << run.err;
+  EXPECT_NE(run.out.find("window open: true"), std::string::npos) << run.out;
+  EXPECT_NE(run.out.find("title: Play clicked (1) at 135, 180"), std::string::npos) << run.out << run.err;
+  EXPECT_NE(run.out.find("title: gem dropped at 185, 150"), std::string::npos) << run.out;
+  EXPECT_TRUE(fs::is_regular_file(dir / "frames/frame-000081.png"));
+}
+
+TEST_F(RunWindowTest, HeadlessRunsCaptureFramesAndRefuseBadSetUps) {
+  write(dir / "input.json", kScript);
+  auto run = gameshell(runArgs({"--input", (dir / "input.json").string(), "--capture", (dir / "frames").string(),
+                                "--capture-every", "40"}),
+                       {"DISPLAY="});
+  EXPECT_EQ(run.status, 0) << run.out << run.err;
+  EXPECT_NE(run.out.find("window open: false"), std::string::npos) << run.out;
+  EXPECT_NE(run.out.find("title: Play clicked (1)"), std::string::npos) << run.out;
+  for (const char* frame : {"frame-000001.png", "frame-000041.png", "frame-000081.png"})
+    EXPECT_TRUE(fs::is_regular_file(dir / "frames" / frame)) << frame;
+  EXPECT_FALSE(fs::exists(dir / "frames/frame-000002.png"));
+
+  write(dir / "blocker", "a file where the folder should be");
+  auto unwritable = gameshell(runArgs({"--capture", (dir / "blocker/frames").string(), "--frames", "3"}));
+  EXPECT_EQ(unwritable.status, 1);
+  EXPECT_NE(unwritable.err.find("[FrameCapture] cannot write frames into " + (dir / "blocker/frames").string()),
+            std::string::npos)
+      << unwritable.err;
+
+  write(dir / "bad.json", R"({"events": [{"frame": 3, "tap": [1, 2], "key": "A"}]})");
+  auto malformed = gameshell(runArgs({"--input", (dir / "bad.json").string(), "--frames", "3"}));
+  EXPECT_EQ(malformed.status, 1);
+  EXPECT_NE(malformed.err.find("[InputScript] " + (dir / "bad.json").string() + ": event 0: an event needs exactly one"),
+            std::string::npos)
+      << malformed.err;
+
+  auto noDisplay = gameshell(runArgs({"--window", "--frames", "3"}), {"DISPLAY=", "WAYLAND_DISPLAY="});
+  EXPECT_EQ(noDisplay.status, 1);
+  EXPECT_NE(noDisplay.err.find("[DesktopWindow.Open]"), std::string::npos) << noDisplay.err;
+}
+
+}  // namespace
