@@ -10,6 +10,7 @@
 #include <string>
 
 #include "commands.h"
+#include "presentation_options.h"
 #include "pack/PackContent.h"
 #include "platform/engine/Files.h"
 #include "serve/ContentServer.h"
@@ -32,6 +33,7 @@ struct DemoOptions {
   bool keep = false;
   double fixedStep = 0;
   double maxSeconds = 0;
+  shell::RunOptions presentation;  // --window, --size, --capture, --input for the shell's run
 };
 
 // The project of one version: the common files, then the version's own, which replace common ones of
@@ -109,6 +111,7 @@ int runDemoIn(const DemoOptions& options, const fs::path& work) {
   run.gatewayRoot = server.url();
   run.fixedStep = options.fixedStep;
   run.maxSeconds = options.maxSeconds;
+  copyPresentationOptions(options.presentation, run);
   std::printf("demo: running the shell with the data folder %s\n", run.dataDir.c_str());
   std::fflush(stdout);
   int status = shell::runShell(run);
@@ -164,6 +167,7 @@ void addDemoCommand(CLI::App& app) {
   demo->add_option("--fixed-step", options->fixedStep, "Step with a fixed time step, without frame pacing")
       ->check(CLI::PositiveNumber);
   demo->add_option("--seconds", options->maxSeconds, "Stop the shell after S seconds")->check(CLI::NonNegativeNumber);
+  addPresentationOptions(*demo, options->presentation);
   demo->callback([options] { setExitStatus(runDemo(*options)); });
 }
 

@@ -2,9 +2,9 @@
 #include <filesystem>
 #include <map>
 #include <memory>
-#include <sstream>
 
 #include "commands.h"
+#include "presentation_options.h"
 #include "shell/boot/ShellRun.h"
 
 namespace gameshell {
@@ -49,23 +49,7 @@ void addRunCommand(CLI::App& app) {
   run->add_option("--log-level", options->logLevel, "Log filter before the boot raises it")
       ->transform(CLI::CheckedTransformer(levels, CLI::ignore_case))
       ->default_str("info");
-  run->add_option_function<std::string>("--input", [options](const std::string& v) { options->inputScript = v; },
-                                        "Play scripted taps, drags and keys from a JSON file (docs/input-script.md)");
-  run->add_flag("--window", options->window, "Show the screen in a desktop window (the mouse acts as a touch)");
-  run->add_option_function<std::string>(
-         "--size",
-         [options](const std::string& v) {
-           char x = 0;
-           std::istringstream in(v);
-           if (!(in >> options->screenWidth >> x >> options->screenHeight) || (x != 'x' && x != 'X') ||
-               options->screenWidth <= 0 || options->screenHeight <= 0 || in.peek() != EOF)
-             throw CLI::ValidationError("--size", "expected WIDTHxHEIGHT in pixels, e.g. 540x960, not " + v);
-         },
-         "Screen size in pixels, WIDTHxHEIGHT (default 1080x1920)");
-  run->add_option_function<std::string>("--capture", [options](const std::string& v) { options->captureDir = v; },
-                                        "Write drawn frames into this folder as PNG files");
-  run->add_option("--capture-every", options->captureEvery, "With --capture: every Nth frame (default 1)")
-      ->check(CLI::PositiveNumber);
+  addPresentationOptions(*run, *options);
   run->callback([options] { setExitStatus(shell::runShell(*options)); });
 }
 
