@@ -23,6 +23,9 @@ using Action = InputScript::Action;
 constexpr int64_t kMaxFrame = int64_t{1} << 40;
 constexpr int kMaxFingers = 10;
 constexpr int kMaxDragFrames = 100000;
+// Long drags expand into an action a frame: a script that would hold more is refused rather than
+// filling memory.
+constexpr size_t kMaxActions = 1000000;
 
 bool sameText(std::string_view a, std::string_view b) {
   return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
@@ -163,6 +166,8 @@ std::optional<InputScript> InputScript::Parse(std::string_view text, std::string
   for (rapidjson::SizeType i = 0; i < events->Size(); ++i) {
     try {
       expand((*events)[i], script.actions_);
+      if (script.actions_.size() > kMaxActions)
+        throw Fault{fmt::format("the script expands to more than {0} actions", kMaxActions)};
     } catch (const Fault& f) {
       error = fmt::format("event {0}: {1}", i, f.why);
       return std::nullopt;

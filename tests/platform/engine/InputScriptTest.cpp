@@ -145,6 +145,13 @@ TEST(InputScriptTest, AMalformedScriptIsRefusedWithWhatIsWrong) {
       {"[{\"frame\": 1, \"quit\": \"yes\"}]", "\"quit\" must be true or false"},
       {"[7]", "an event must be an object"},
   };
+  std::string huge = "[";
+  for (int i = 0; i < 11; ++i) huge += std::string(i ? "," : "") + R"({"frame": 1, "drag": [[0, 0], [1, 1]], "frames": 100000})";
+  huge += "]";
+  std::string hugeError;
+  EXPECT_FALSE(InputScript::Parse(huge, hugeError));
+  EXPECT_NE(hugeError.find("event 9: the script expands to more than 1000000 actions"), std::string::npos) << hugeError;
+
   for (const Case& c : cases) {
     SCOPED_TRACE(c.text);
     std::string error;
