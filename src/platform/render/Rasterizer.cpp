@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <limits>
 
 namespace render {
 namespace {
@@ -165,45 +166,76 @@ void Rasterizer::draw(Framebuffer& target, const Quad& q) {
   // Steps per pixel along x.
   const int64_t dfx = std::llround(A * txS * 65536.0), dfy = std::llround(C * tyT * 65536.0);
 
-  for (int py = py0; py < py1; ++py) {
-    double cy = py + 0.5 - c0.y;
-    double lo = px0 + 0.5, hi = px1 + 0.5;
-    clipInterval(B * cy - A * c0.x, A, lo, hi);
-    clipInterval(D * cy - C * c0.x, C, lo, hi);
-    int x0 = std::max(px0, static_cast<int>(std::ceil(lo - 0.5)));
-    int x1 = std::min(px1, static_cast<int>(std::ceil(hi - 0.5)));
-    if (x0 >= x1) continue;
-    double cx = x0 + 0.5 - c0.x;
-    double s = A * cx + B * cy, t = C * cx + D * cy;
-    int64_t fx = std::llround((tx0 + s * txS) * 65536.0), fy = std::llround((ty0 + t * tyT) * 65536.0);
-    Pixel* out = target.row(H - 1 - py) + x0;
-    const int n = x1 - x0;
+  // One loop per kind of shading, so the common untinted case carries no per-pixel tests for it.
+  auto rows = [&](auto shade) {
+    for (int py = py0; py < py1; ++py) {
+      double cy = py + 0.5 - c0.y;
+      double lo = px0 + 0.5, hi = px1 + 0.5;
+      clipInterval(B * cy - A * c0.x, A, lo, hi);
+      clipInterval(D * cy - C * c0.x, C, lo, hi);
+      int x0 = std::max(px0, static_cast<int>(std::ceil(lo - 0.5)));
+      int x1 = std::min(px1, static_cast<int>(std::ceil(hi - 0.5)));
+      if (x0 >= x1) continue;
+      double cx = x0 + 0.5 - c0.x;
+      double s = A * cx + B * cy, t = C * cx + D * cy;
+      int64_t fx = std::llround((tx0 + s * txS) * 65536.0), fy = std::llround((ty0 + t * tyT) * 65536.0);
+      Pixel* out = target.row(H - 1 - py) + x0;
+      const int n = x1 - x0;
 
-    // Texels one to one with pixels: a blended copy of a row.
-    if (dfx == 65536 && dfy == 0 && (fx & 0xffff) == 0 && (fy & 0xffff) == 0) {
-      int sx = static_cast<int>(fx >> 16), sy = std::clamp(static_cast<int>(fy >> 16), texels.minY, texels.maxY);
-      const Pixel* src = tex.row(sy);
-      for (int i = 0; i < n; ++i) {
-        Pixel p = tint.apply(src[std::clamp(sx + i, texels.minX, texels.maxX)]);
-        if (gray) p = grayscale(p);
-        out[i] = blend(p, out[i]);
+      // Texels one to one with pixels: a blended copy of a row.
+      if (dfx == 65536 && dfy == 0 && (fx & 0xffff) == 0 && (fy & 0xffff) == 0) {
+        int sx = static_cast<int>(fx >> 16), sy = std::clamp(static_cast<int>(fy >> 16), texels.minY, texels.maxY);
+        const Pixel* src = tex.row(sy);
+        for (int i = 0; i < n; ++i) {
+          Pixel p = shade(src[std::clamp(sx + i, texels.minX, texels.maxX)]);
+          out[i] = blend(p, out[i]);
+        }
+        continue;
       }
-      continue;
-    }
-    if (q.pointSample) {
+      if (q.pointSample) {
+        for (int i = 0; i < n; ++i, fx += dfx, fy += dfy) {
+          Pixel p = shade(sampleNearest(texels, fx, fy));
+          out[i] = blend(p, out[i]);
+        }
+        continue;
+      }
+      if (dfy == 0) {
+        // Unrotated: the two source rows and their weight hold for the whole span.
+        int y0 = static_cast<int>(fy >> 16);
+        uint32_t ay = static_cast<uint32_t>((fy >> 8) & 0xff);
+        const Pixel* r0 = tex.row(std::clamp(y0, texels.minY, texels.maxY));
+        const Pixel* r1 = tex.row(std::clamp(y0 + 1, texels.minY, texels.maxY));
+        // Columns blended vertically once per texel column: magnified sprites reuse them across pixels.
+        int lastX = std::numeric_limits<int>::min();
+        Pixel left = 0, right = 0;
+        for (int i = 0; i < n; ++i, fx += dfx) {
+          int x = static_cast<int>(fx >> 16);
+          if (x != lastX) {
+            lastX = x;
+            int x0 = std::clamp(x, texels.minX, texels.maxX), x1 = std::clamp(x + 1, texels.minX, texels.maxX);
+            left = ay ? lerp(r0[x0], r1[x0], ay) : r0[x0];
+            right = ay ? lerp(r0[x1], r1[x1], ay) : r0[x1];
+          }
+          if ((left | right) == 0) continue;  // transparent texels leave the target alone
+          uint32_t ax = static_cast<uint32_t>((fx >> 8) & 0xff);
+          Pixel p = ax ? lerp(left, right, ax) : left;
+          p = shade(p);
+          out[i] = blend(p, out[i]);
+        }
+        continue;
+      }
       for (int i = 0; i < n; ++i, fx += dfx, fy += dfy) {
-        Pixel p = tint.apply(sampleNearest(texels, fx, fy));
-        if (gray) p = grayscale(p);
+        Pixel p = shade(sampleBilinear(texels, fx, fy));
         out[i] = blend(p, out[i]);
       }
-      continue;
     }
-    for (int i = 0; i < n; ++i, fx += dfx, fy += dfy) {
-      Pixel p = tint.apply(sampleBilinear(texels, fx, fy));
-      if (gray) p = grayscale(p);
-      out[i] = blend(p, out[i]);
-    }
-  }
+  };
+  if (tint.identity && !gray)
+    rows([](Pixel p) { return p; });
+  else if (!gray)
+    rows([&tint](Pixel p) { return tint.apply(p); });
+  else
+    rows([&tint](Pixel p) { return grayscale(tint.apply(p)); });
 }
 
 void Rasterizer::draw(Framebuffer& target, std::span<const Quad> quads) {

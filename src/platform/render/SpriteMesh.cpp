@@ -22,7 +22,8 @@ struct Segment {
 // Splits [p0, p1) into tiles of `tile` local pixels, each showing [t0, t1) (the last one cut short).
 void tile(std::vector<Segment>& out, float p0, float p1, float t0, float t1, float tile) {
   if (!(p1 > p0)) return;
-  if (!(tile > 0.0f) || (p1 - p0) / tile > 4096.0f) {  // a tile too small to count is stretched
+  // More tiles than this along an axis would flood the frame with quads: the part is stretched instead.
+  if (!(tile > 0.0f) || (p1 - p0) / tile > 256.0f) {
     out.push_back({p0, p1, t0, t1});
     return;
   }

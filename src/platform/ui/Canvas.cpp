@@ -2,6 +2,9 @@
 
 #include <algorithm>
 #include <cmath>
+#include <optional>
+
+#include <glm/gtc/matrix_transform.hpp>
 
 #include "platform/engine/Debug.h"
 #include "platform/engine/GameObject.h"
@@ -23,6 +26,7 @@ struct Registry {
   std::vector<std::weak_ptr<Canvas>> canvases;
   uint64_t serial = 0;
   int64_t updatedFrame = -1;
+  int64_t drawnFrame = -1;
 };
 
 Registry& registry() {
@@ -39,13 +43,25 @@ class CanvasUpdate {
 
   void run() {
     group_.graphics_.clear();
-    walk(group_.transform(), false, Rect{}, 1.0f, true);
+    engine::Transform* t = group_.transform();
+    glm::mat4 parentWorld = t->parent() ? t->parent()->localToWorldMatrix() : glm::mat4(1.0f);
+    RectTransform* parentRect = RectTransform::of(t->parent() ? t->parent()->gameObject() : nullptr);
+    std::optional<Rect> outer;
+    if (parentRect) outer = parentRect->rect();
+    walk(t, parentWorld, outer ? &*outer : nullptr, false, Rect{}, 1.0f, true);
   }
 
  private:
-  void walk(engine::Transform* t, bool clipped, Rect clip, float alpha, bool blocks) {
+  // Carries the parent's world matrix and rectangle down, so each object costs one step, not a walk
+  // back up to the canvas.
+  void walk(engine::Transform* t, const glm::mat4& parentWorld, const Rect* parentRect, bool clipped, Rect clip,
+            float alpha, bool blocks) {
     engine::GameObject* go = t->gameObject();
     if (!go->activeInHierarchy()) return;
+    glm::mat4 world = parentWorld * glm::translate(glm::mat4(1.0f), t->localPosition()) *
+                      glm::mat4_cast(t->localRotation()) * glm::scale(glm::mat4(1.0f), t->localScale());
+    RectTransform* rt = RectTransform::of(go);
+    Rect own = rt ? rt->rectWithin(parentRect) : Rect{};
     if (go != group_.gameObject()) {
       Canvas* nested = go->GetComponent<Canvas>();
       if (nested && nested->enabled() && nested->overrideSorting()) return;  // a group of its own
@@ -68,6 +84,7 @@ class CanvasUpdate {
       graphic->clipRect_ = clip;
       graphic->groupAlpha_ = alpha;
       graphic->blocksRaycasts_ = blocks;
+      place(*graphic, world, rt ? &own : nullptr);
       group_.graphics_.push_back(graphic);
     }
     for (RectMask2D* mask : go->GetComponents<RectMask2D>()) {
@@ -76,7 +93,19 @@ class CanvasUpdate {
       clip = clipped ? clip.intersect(r) : r;
       clipped = true;
     }
-    for (int i = 0; i < t->childCount(); ++i) walk(t->GetChild(i), clipped, clip, alpha, blocks);
+    for (int i = 0; i < t->childCount(); ++i)
+      walk(t->GetChild(i), world, rt ? &own : nullptr, clipped, clip, alpha, blocks);
+  }
+
+  static void place(Graphic& g, const glm::mat4& world, const Rect* rect) {
+    glm::mat2 xy{glm::vec2(world[0]), glm::vec2(world[1])};
+    float det = glm::determinant(xy);
+    g.hitValid_ = rect && !rect->empty() && std::isfinite(det) && std::abs(det) > 1e-12f;
+    if (!g.hitValid_) return;
+    g.hitInverse_ = glm::inverse(xy);
+    g.hitOrigin_ = glm::vec2(world[3]);
+    g.hitRect_ = *rect;
+    g.facesAway_ = (world * glm::vec4(0, 0, 1, 0)).z < 0;
   }
 
   Canvas& group_;
@@ -159,7 +188,11 @@ bool Canvas::active() const {
 }
 
 void Canvas::collect(const render::View& view, render::DrawList& out) {
-  UpdateCanvasesOnce();
+  // What Update and LateUpdate changed after the event system's update is drawn in this frame.
+  if (registry().drawnFrame != engine::Time::frameCount()) {
+    registry().drawnFrame = engine::Time::frameCount();
+    ForceUpdateCanvases();
+  }
   auto groups = sortedGroups();
   auto it = std::find(groups.begin(), groups.end(), this);
   GraphicDraw draw;

@@ -22,6 +22,10 @@ struct RaycastResult {
   int depth = 0;         // the graphic's drawing depth in its canvas (higher is in front)
   int sortingLayer = 0;  // sorting layer value of its canvas
   int sortingOrder = 0;
+  // The raycaster's own ordering, filled in by the event system.
+  float cameraDepth = 0;
+  int sortOrderPriority = 0;
+  int renderOrderPriority = 0;
   glm::vec3 worldPosition{0.0f};
   glm::vec2 screenPosition{0.0f};
 

@@ -76,13 +76,20 @@ void EventSystem::RaycastAll(const PointerEventData& eventData, std::vector<Rayc
   for (BaseRaycaster* raycaster : BaseRaycaster::all()) {
     size_t before = results.size();
     raycaster->Raycast(eventData, results);
-    if (results.size() > before) ++contributing;
+    if (results.size() == before) continue;
+    ++contributing;
+    float depth = raycaster->eventCameraDepth();
+    int sortPriority = raycaster->sortOrderPriority(), renderPriority = raycaster->renderOrderPriority();
+    for (size_t i = before; i < results.size(); ++i) {
+      results[i].cameraDepth = depth;
+      results[i].sortOrderPriority = sortPriority;
+      results[i].renderOrderPriority = renderPriority;
+    }
   }
   // Front to back: the later-drawn canvas and graphic first.
   auto key = [](const RaycastResult& r) {
-    const BaseRaycaster* m = r.module;
-    return std::make_tuple(m->eventCameraDepth(), m->sortOrderPriority(), m->renderOrderPriority(),
-                           r.sortingLayer, r.sortingOrder, r.depth);
+    return std::make_tuple(r.cameraDepth, r.sortOrderPriority, r.renderOrderPriority, r.sortingLayer,
+                           r.sortingOrder, r.depth);
   };
   std::stable_sort(results.begin(), results.end(), [&](const RaycastResult& a, const RaycastResult& b) {
     auto ka = key(a), kb = key(b);

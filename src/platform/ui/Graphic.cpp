@@ -104,6 +104,12 @@ engine::Color Graphic::drawColor() const {
   return {color_.r * tint_.r, color_.g * tint_.g, color_.b * tint_.b, color_.a * tint_.a * groupAlpha_};
 }
 
+bool Graphic::hitTest(glm::vec2 worldPoint, bool skipReversed) const {
+  if (!hitValid_ || (skipReversed && facesAway_)) return false;
+  if (clipped_ && !clipRect_.contains(worldPoint)) return false;
+  return hitRect_.contains(hitInverse_ * (worldPoint - hitOrigin_));
+}
+
 bool Graphic::Raycast(glm::vec2 worldPoint) const {
   if (clipped_ && !clipRect_.contains(worldPoint)) return false;
   RectTransform* rt = rectTransform();

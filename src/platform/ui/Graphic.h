@@ -1,5 +1,6 @@
 #pragma once
 
+#include <glm/mat2x2.hpp>
 #include <glm/vec2.hpp>
 
 #include <array>
@@ -80,6 +81,9 @@ class Graphic : public engine::Component {
 
   // Whether `screenPoint` hits it: inside its rectangle and its clip.
   virtual bool Raycast(glm::vec2 worldPoint) const;
+  // The same against its placement at the last canvas update (what the raycaster uses); false for a
+  // graphic turned away when `skipReversed`.
+  bool hitTest(glm::vec2 worldPoint, bool skipReversed) const;
 
   void Update() override;
   void OnDisable() override;
@@ -98,6 +102,12 @@ class Graphic : public engine::Component {
   Rect clipRect_;
   float groupAlpha_ = 1;
   bool blocksRaycasts_ = true;
+  // Placement at the last canvas update: world xy to local xy, its local rectangle, which way it faces.
+  glm::mat2 hitInverse_{1.0f};
+  glm::vec2 hitOrigin_{0.0f};
+  Rect hitRect_;
+  bool hitValid_ = false;
+  bool facesAway_ = false;
 
   // Cross-fade state.
   engine::Color tint_ = engine::Color::white();

@@ -45,8 +45,7 @@ void GraphicRaycaster::Raycast(const PointerEventData& eventData, std::vector<Ra
     if (g->destroyed() || !g->raycastTarget() || !g->blocksRaycasts() || !g->isActiveAndEnabled()) continue;
     engine::GameObject* go = g->gameObject();
     if (!engine::Layers::contains(blockingMask_, go->layer())) continue;
-    if (ignoreReversedGraphics_ && g->transform()->forward().z < 0) continue;
-    if (!g->Raycast(point)) continue;
+    if (!g->hitTest(point, ignoreReversedGraphics_)) continue;
     RaycastResult hit;
     hit.gameObject = engine::refOf(go);
     hit.module = this;
@@ -55,7 +54,7 @@ void GraphicRaycaster::Raycast(const PointerEventData& eventData, std::vector<Ra
     hit.depth = g->depth();
     hit.sortingLayer = layerValue;
     hit.sortingOrder = order;
-    hit.worldPosition = glm::vec3(point, g->transform()->position().z);
+    hit.worldPosition = glm::vec3(point, 0.0f);
     hit.screenPosition = point;
     results.push_back(hit);
   }

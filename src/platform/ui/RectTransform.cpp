@@ -31,17 +31,22 @@ RectTransform* RectTransform::parentRect() const {
   return parent ? of(parent->gameObject()) : nullptr;
 }
 
-Rect RectTransform::rect() const {
-  glm::vec2 span(0.0f);
-  if (RectTransform* parent = parentRect()) span = (anchorMax_ - anchorMin_) * rectSize(parent->rect());
+Rect RectTransform::rectWithin(const Rect* parent) const {
+  glm::vec2 span = parent ? (anchorMax_ - anchorMin_) * rectSize(*parent) : glm::vec2(0.0f);
   glm::vec2 size = span + sizeDelta_;
   return {-pivot_.x * size.x, -pivot_.y * size.y, size.x, size.y};
 }
 
-glm::vec2 RectTransform::anchorReference() const {
+Rect RectTransform::rect() const {
   RectTransform* parent = parentRect();
-  if (!parent) return glm::vec2(0.0f);
+  if (!parent) return rectWithin(nullptr);
   Rect p = parent->rect();
+  return rectWithin(&p);
+}
+
+glm::vec2 RectTransform::anchorReference(const Rect* parent) const {
+  if (!parent) return glm::vec2(0.0f);
+  const Rect& p = *parent;
   glm::vec2 lo = rectMin(p) + anchorMin_ * rectSize(p);
   glm::vec2 hi = rectMin(p) + anchorMax_ * rectSize(p);
   return lo + (hi - lo) * pivot_;
@@ -67,10 +72,17 @@ glm::vec2 RectTransform::anchoredPosition() const {
 }
 
 void RectTransform::applyLayout() {
+  RectTransform* parent = parentRect();
+  if (!parent) return applyLayoutWithin(nullptr);
+  Rect p = parent->rect();
+  applyLayoutWithin(&p);
+}
+
+void RectTransform::applyLayoutWithin(const Rect* parent) {
   engine::Transform* t = transform();
   if (!t) return;
   adoptTransform();
-  glm::vec2 reference = anchorReference();
+  glm::vec2 reference = anchorReference(parent);
   glm::vec2 local = reference + anchoredPosition_;
   glm::vec3 p = t->localPosition();
   t->setLocalPosition({local.x, local.y, p.z});
@@ -80,10 +92,18 @@ void RectTransform::applyLayout() {
 }
 
 void RectTransform::applyLayoutTree() {
-  applyLayout();
+  RectTransform* parent = parentRect();
+  if (!parent) return applyLayoutTreeWithin(nullptr);
+  Rect p = parent->rect();
+  applyLayoutTreeWithin(&p);
+}
+
+void RectTransform::applyLayoutTreeWithin(const Rect* parent) {
+  applyLayoutWithin(parent);
+  Rect own = rectWithin(parent);
   engine::Transform* t = transform();
   for (int i = 0; i < t->childCount(); ++i)
-    if (auto* child = of(t->GetChild(i)->gameObject())) child->applyLayoutTree();
+    if (auto* child = of(t->GetChild(i)->gameObject())) child->applyLayoutTreeWithin(&own);
 }
 
 void RectTransform::setAnchorMin(glm::vec2 v) {

@@ -53,6 +53,8 @@ class RectTransform : public engine::Component {
 
   // The parent's RectTransform, nullptr when the parent has none (a canvas root).
   RectTransform* parentRect() const;
+  // The rectangle it has inside a parent rectangle (none: no parent rectangle).
+  Rect rectWithin(const Rect* parent) const;
   // Writes the local position from the anchored position and the parent's current rectangle.
   void applyLayout();
   // Lays out this object and its descendants, parents first.
@@ -62,7 +64,9 @@ class RectTransform : public engine::Component {
 
  private:
   // The point in the parent's space that anchoredPosition is measured from.
-  glm::vec2 anchorReference() const;
+  glm::vec2 anchorReference(const Rect* parent) const;
+  void applyLayoutWithin(const Rect* parent);
+  void applyLayoutTreeWithin(const Rect* parent);
   // Takes over a local position that someone else wrote since the last layout.
   void adoptTransform();
   static bool finiteVec(glm::vec2 v, const char* field, const engine::Component& self);

@@ -1,6 +1,5 @@
 #pragma once
 
-#include <png.h>
 #include <sndfile.h>
 
 #include <chrono>
@@ -13,6 +12,7 @@
 
 #include "platform/assets/BundlePrefix.h"
 #include "platform/assets/BundleWriter.h"
+#include "platform/assets/PngEncoder.h"
 #include "platform/engine/Files.h"
 #include "platform/engine/MainThread.h"
 #include "support/TempDir.h"
@@ -31,18 +31,7 @@ inline std::string makePng(int width, int height) {
       p[3] = 0xFF;
     }
   }
-  png_image image;
-  std::memset(&image, 0, sizeof image);
-  image.version = PNG_IMAGE_VERSION;
-  image.width = static_cast<png_uint_32>(width);
-  image.height = static_cast<png_uint_32>(height);
-  image.format = PNG_FORMAT_RGBA;
-  png_alloc_size_t size = 0;
-  png_image_write_to_memory(&image, nullptr, &size, 0, pixels.data(), 0, nullptr);
-  std::string bytes(size, '\0');
-  png_image_write_to_memory(&image, bytes.data(), &size, 0, pixels.data(), 0, nullptr);
-  bytes.resize(size);
-  return bytes;
+  return *engine::PngEncoder::encode(width, height, pixels.data(), nullptr);
 }
 
 // A 16-bit PCM WAV of `frames` silent frames, written by libsndfile into `folder`, returned as bytes.

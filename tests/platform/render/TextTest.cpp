@@ -209,9 +209,33 @@ TEST(Text, BadFontsAndSettingsGiveALogLineAndNoText) {
     EXPECT_TRUE(TextLayout::layout("text", c.settings).glyphs().empty());
     EXPECT_TRUE(log.containsError("is not laid out"));
   }
+  // Glyphs too large to cache are left out with a line, the rest of the text still lays out.
+  log.clear();
+  TextSettings overflow = settings(f.font, {0, 0, 300, 100});
+  overflow.horizontalOverflow = HorizontalWrapMode::Overflow;
+  overflow.verticalOverflow = VerticalWrapMode::Overflow;
+  TextLayout huge = TextLayout::layout("a<size=5000>b</size>c", overflow);
+  EXPECT_EQ(huge.glyphs().size(), 2u);
+  EXPECT_TRUE(log.containsError("are not drawn"));
   // Invalid UTF-8 still lays out (as replacement characters).
   TextLayout bad = TextLayout::layout("ok\xff\xfe", settings(f.font, {0, 0, 300, 100}));
   EXPECT_GE(bad.glyphs().size(), 2u);
+}
+
+TEST(Text, GlyphCacheKeepsGlyphsAcrossLayoutsAndStalesLayoutsWhenCleared) {
+  Fonts f;
+  TextLayout first = TextLayout::layout("cache me", settings(f.font, {0, 0, 300, 50}));
+  size_t glyphs = GlyphCache::glyphCount();
+  TextLayout again = TextLayout::layout("cache me", settings(f.font, {0, 0, 300, 50}));
+  EXPECT_EQ(GlyphCache::glyphCount(), glyphs);  // nothing rasterized twice
+  EXPECT_EQ(again.glyphs()[0].page, first.glyphs()[0].page);
+  GlyphCache::clear();
+  EXPECT_TRUE(first.stale());
+  DrawList list;
+  EXPECT_EQ(first.appendQuads(list, {}), 0);  // never draws from pages that are gone
+  TextLayout fresh = TextLayout::layout("cache me", settings(f.font, {0, 0, 300, 50}));
+  EXPECT_FALSE(fresh.stale());
+  EXPECT_EQ(fresh.appendQuads(list, {}), 7);
 }
 
 TEST(Text, RichTextLabelWithFallbackGlyphsMatchesGolden) {

@@ -16,6 +16,7 @@
 #include "platform/ui/Graphic.h"
 #include "platform/ui/GraphicRaycaster.h"
 #include "platform/ui/RectTransform.h"
+#include "platform/ui/UiComponents.h"
 
 namespace uitest {
 
@@ -51,6 +52,7 @@ class Recorder : public engine::Component,
 class UiTest : public ::testing::Test {
  protected:
   void SetUp() override {
+    ui::registerUiComponents();  // as the shell does at start: names and cloners of the UI types
     engine::Screen::setResolution(400, 300);
     canvasObject = engine::GameObject::Create("Canvas");
     canvas = canvasObject->AddComponent<ui::Canvas>();

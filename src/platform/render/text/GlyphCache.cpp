@@ -33,6 +33,7 @@ struct Page {
 };
 
 struct Cache {
+  uint64_t generation = 1;
   std::unordered_map<Key, CachedGlyph, KeyHash> glyphs;
   std::deque<Page> pages;  // a deque keeps page addresses stable as it grows
 };
@@ -135,6 +136,9 @@ size_t GlyphCache::pageCount() { return cache().pages.size(); }
 void GlyphCache::clear() {
   cache().glyphs.clear();
   cache().pages.clear();
+  ++cache().generation;
 }
+
+uint64_t GlyphCache::generation() { return cache().generation; }
 
 }  // namespace render

@@ -35,6 +35,9 @@ char32_t decodeUtf8(std::string_view s, size_t& i) {
   return cp;
 }
 
+// Larger glyphs would not fit a cache page (and nobody reads text that size).
+constexpr int kMaxGlyphPixels = 960;
+
 bool isSpace(char32_t c) { return c == ' ' || c == '\t' || c == 0x3000 || c == 0x200B || c == 0xA0; }
 
 // Scripts written without spaces: a line may break before and after each of their characters.
@@ -291,8 +294,13 @@ class TextLayoutBuilder {
         const Shaped& g = shaped_[i];
         if (g.newline) continue;
         if (g.link >= 0) addLinkBox(linkSlots, g, pen, baseline, line);
-        auto size26 = static_cast<FT_F26Dot6>(std::llround(g.size * ppu * 64.0));
-        if (size26 >= 64 && !g.space) {
+        auto size26 = static_cast<FT_F26Dot6>(std::llround(std::min(g.size * ppu, 1e6f) * 64.0));
+        if (size26 > kMaxGlyphPixels * 64) {
+          if (!tooLargeLogged_)
+            engine::Debug::LogError("[TextLayout.layout] glyphs of {0} pixels are not drawn (at most {1})",
+                                    size26 / 64, kMaxGlyphPixels);
+          tooLargeLogged_ = true;
+        } else if (size26 >= 64 && !g.space) {
           const CachedGlyph& cg = GlyphAtlas::get(*g.face, g.glyph, size26, g.bold, g.italic);
           if (const Framebuffer* page = GlyphAtlas::page(cg.page)) {
             PlacedGlyph pg;
@@ -344,11 +352,15 @@ class TextLayoutBuilder {
   std::vector<Line> lines_;
   std::vector<const Line*> lastLinkLine_;  // per link: the line its last box is on
   std::vector<std::string> linkIds_;       // per link element of the markup
+  bool tooLargeLogged_ = false;
 };
 
 TextLayout TextLayout::layout(std::string_view text, const TextSettings& settings) {
   TextLayout out;
   if (!validSettings(settings)) return out;
+  // Between layouts, never inside one: a layout's glyphs all live in one generation of the cache.
+  if (GlyphCache::pageCount() >= GlyphCache::kMaxPages) GlyphCache::clear();
+  out.cacheGeneration_ = GlyphCache::generation();
   TextLayoutBuilder builder(settings, out);
   builder.run(text);
   return out;
@@ -361,7 +373,10 @@ int TextLayout::linkAt(glm::vec2 point) const {
   return -1;
 }
 
+bool TextLayout::stale() const { return !glyphs_.empty() && cacheGeneration_ != GlyphCache::generation(); }
+
 int TextLayout::appendQuads(DrawList& list, const TextPlacement& p) const {
+  if (stale()) return 0;  // its pages are gone
   const float ppu = pixelsPerUnit_;
   // Drawn at the size it was rasterized at, unrotated: glyphs land on whole pixels, texel for pixel.
   const bool pixelExact = p.xAxis.y == 0.0f && p.yAxis.x == 0.0f && std::fabs(p.xAxis.x - ppu) <= 1e-3f * ppu &&

@@ -93,6 +93,10 @@ class TextLayout {
   // Characters with no glyph in the font or any fallback (drawn as the font's missing-glyph box).
   int missingCount() const { return missing_; }
 
+  // Whether the glyph cache was cleared since this layout was made: its glyphs are gone, so it draws
+  // nothing until laid out again.
+  bool stale() const;
+
   // The index of the link under `point` (label units), or -1.
   int linkAt(glm::vec2 point) const;
   // One quad per visible glyph. Returns how many it added.
@@ -109,16 +113,21 @@ class TextLayout {
   bool truncated_ = false;
   int missing_ = 0;
   float pixelsPerUnit_ = 1.0f;
+  uint64_t cacheGeneration_ = 0;
 };
 
 // The glyph cache shared by every font: rasterized glyphs by face, glyph, pixel size and synthesised
-// style, packed into pages. Main thread only.
+// style, packed into pages of 1024x1024. When it holds kMaxPages pages, the next layout starts it afresh,
+// so text in many sizes cannot grow it without bound. Main thread only.
 class GlyphCache {
  public:
+  static constexpr size_t kMaxPages = 16;
   static size_t glyphCount();
   static size_t pageCount();
-  // Drops every glyph; layouts made before point at nothing useful afterwards.
+  // Drops every glyph; layouts made before are stale() from then on.
   static void clear();
+  // Counts clears.
+  static uint64_t generation();
 };
 
 }  // namespace render
