@@ -236,6 +236,16 @@ std::shared_ptr<Object> BuiltInAssetReaders::readFont(const rapidjson::Value& do
         context.error("a fallback font cannot be loaded; it is left out");
     }
   }
+  const std::pair<const char*, std::pair<bool, bool>> variants[] = {
+      {"bold", {true, false}}, {"italic", {false, true}}, {"boldItalic", {true, true}}};
+  for (const auto& [key, style] : variants) {
+    const auto* reference = member(document, key);
+    if (!reference) continue;
+    if (auto face = context.resolveAs<Font>(*reference))
+      font->setVariant(style.first, style.second, std::move(face));
+    else
+      context.error("its \"{0}\" font cannot be loaded; that style is synthesised", key);
+  }
   return font;
 }
 

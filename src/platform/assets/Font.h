@@ -27,10 +27,17 @@ class Font : public Asset {
   void setFallbacks(std::vector<std::shared_ptr<Font>> fallbacks) { fallbacks_ = std::move(fallbacks); }
   void addFallback(std::shared_ptr<Font> font) { fallbacks_.push_back(std::move(font)); }
 
+  // Faces of the same family for bold, italic and bold italic text; none: the style is synthesised.
+  const std::shared_ptr<Font>& variant(bool bold, bool italic) const { return variants_[index(bold, italic)]; }
+  void setVariant(bool bold, bool italic, std::shared_ptr<Font> font) { variants_[index(bold, italic)] = std::move(font); }
+
  private:
   std::shared_ptr<const std::string> bytes_;
   int faceIndex_;
   std::vector<std::shared_ptr<Font>> fallbacks_;
+  std::shared_ptr<Font> variants_[4];  // by index(bold, italic); [0] unused
+
+  static int index(bool bold, bool italic) { return (bold ? 1 : 0) | (italic ? 2 : 0); }
 };
 
 }  // namespace engine

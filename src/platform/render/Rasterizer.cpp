@@ -4,6 +4,11 @@
 #include <cmath>
 #include <cstring>
 #include <limits>
+#include <optional>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 namespace render {
 namespace {
@@ -80,6 +85,45 @@ inline Pixel sampleBilinear(const Texels& t, int64_t fx, int64_t fy) {
   return lerp(top, bottom, ay);
 }
 
+// Bilinear samples along an unrotated span: the two source rows and their weight hold for the whole
+// span, and each texel column is blended vertically once, so magnified sprites reuse it across pixels.
+class Columns {
+ public:
+  Columns(const Texels& t, int64_t fy) : t_(t) {
+    int y0 = static_cast<int>(fy >> 16);
+    ay_ = static_cast<uint32_t>((fy >> 8) & 0xff);
+    r0_ = t.fb->row(std::clamp(y0, t.minY, t.maxY));
+    r1_ = t.fb->row(std::clamp(y0 + 1, t.minY, t.maxY));
+  }
+  // Calls f(i, sample) for the n pixels of a span starting at fx; state stays in locals so the compiler
+  // keeps it in registers while f writes pixels.
+  template <class F>
+  inline void run(int n, int64_t fx, int64_t dfx, F f) const {
+    const Pixel *r0 = r0_, *r1 = r1_;
+    const uint32_t ay = ay_;
+    const int minX = t_.minX, maxX = t_.maxX;
+    int lastX = std::numeric_limits<int>::min();
+    Pixel left = 0, right = 0;
+    for (int i = 0; i < n; ++i, fx += dfx) {
+      int x = static_cast<int>(fx >> 16);
+      if (x != lastX) {
+        lastX = x;
+        int x0 = std::clamp(x, minX, maxX), x1 = std::clamp(x + 1, minX, maxX);
+        left = ay ? lerp(r0[x0], r1[x0], ay) : r0[x0];
+        right = ay ? lerp(r0[x1], r1[x1], ay) : r0[x1];
+      }
+      uint32_t ax = static_cast<uint32_t>((fx >> 8) & 0xff);
+      f(i, ax ? lerp(left, right, ax) : left);
+    }
+  }
+
+ private:
+  const Texels& t_;
+  const Pixel* r0_;
+  const Pixel* r1_;
+  uint32_t ay_;
+};
+
 inline Pixel sampleNearest(const Texels& t, int64_t fx, int64_t fy) {
   int x = std::clamp(static_cast<int>((fx + 0x8000) >> 16), t.minX, t.maxX);
   int y = std::clamp(static_cast<int>((fy + 0x8000) >> 16), t.minY, t.maxY);
@@ -100,6 +144,62 @@ inline void clipInterval(double a, double b, double& lo, double& hi) {
     lo = std::max(lo, x1);
     hi = std::min(hi, x0);
   }
+}
+
+// Tints `src` and blends it over `out`, n pixels; the same arithmetic as Tint::apply and blend, four
+// pixels at a time where SSE2 is there (every x86-64), so both give the same bytes.
+void blendSpan(Pixel* out, const Pixel* src, int n, const Tint& tint) {
+  int i = 0;
+#if defined(__SSE2__)
+  const __m128i zero = _mm_setzero_si128();
+  const __m128i round = _mm_set1_epi16(128);
+  const __m128i full = _mm_set1_epi16(255);
+  const __m128i opaque = _mm_set1_epi32(static_cast<int>(0xff000000u));
+  const __m128i t = _mm_setr_epi16(static_cast<short>(tint.r), static_cast<short>(tint.g), static_cast<short>(tint.b),
+                                   static_cast<short>(tint.a), static_cast<short>(tint.r), static_cast<short>(tint.g),
+                                   static_cast<short>(tint.b), static_cast<short>(tint.a));
+  auto shadeBlend = [&](__m128i s16, __m128i d16) {
+    if (!tint.identity) s16 = _mm_srli_epi16(_mm_add_epi16(_mm_mullo_epi16(s16, t), round), 8);
+    __m128i a = _mm_shufflehi_epi16(_mm_shufflelo_epi16(s16, _MM_SHUFFLE(3, 3, 3, 3)), _MM_SHUFFLE(3, 3, 3, 3));
+    __m128i v = _mm_add_epi16(_mm_mullo_epi16(d16, _mm_sub_epi16(full, a)), round);
+    v = _mm_srli_epi16(_mm_add_epi16(v, _mm_srli_epi16(v, 8)), 8);
+    return _mm_add_epi16(s16, v);
+  };
+  for (; i + 4 <= n; i += 4) {
+    __m128i s = _mm_loadu_si128(reinterpret_cast<const __m128i*>(src + i));
+    if (_mm_movemask_epi8(_mm_cmpeq_epi32(s, zero)) == 0xffff) continue;  // transparent: nothing to do
+    if (tint.identity && _mm_movemask_epi8(_mm_cmpeq_epi32(_mm_and_si128(s, opaque), opaque)) == 0xffff) {
+      _mm_storeu_si128(reinterpret_cast<__m128i*>(out + i), s);  // opaque: it replaces the target
+      continue;
+    }
+    __m128i d = _mm_loadu_si128(reinterpret_cast<const __m128i*>(out + i));
+    __m128i lo = shadeBlend(_mm_unpacklo_epi8(s, zero), _mm_unpacklo_epi8(d, zero));
+    __m128i hi = shadeBlend(_mm_unpackhi_epi8(s, zero), _mm_unpackhi_epi8(d, zero));
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(out + i), _mm_packus_epi16(lo, hi));
+  }
+#endif
+  for (; i < n; ++i) out[i] = blend(tint.apply(src[i]), out[i]);
+}
+
+// A texel index from a coordinate that may be far outside (or not a number): clamped before the cast.
+int texelIndex(double v, int lo, int hi) {
+  if (!(v >= lo)) return lo;
+  if (v >= hi) return hi;
+  return static_cast<int>(v);
+}
+
+// 16.16 fixed point from a texel coordinate; none for mappings too extreme to step through a span.
+std::optional<int64_t> fixed(double v) {
+  double f = v * 65536.0;
+  if (!(std::fabs(f) < 1e13)) return std::nullopt;  // also keeps a span's steps far from overflowing
+  return std::llround(f);
+}
+
+// The first pixel whose centre is at or right of x, within [lo, hi] (x may be far out, or NaN for none).
+int pixelAt(double x, int lo, int hi) {
+  double p = std::ceil(x - 0.5);
+  if (!(p > lo)) return x != x ? hi : lo;
+  return p >= hi ? hi : static_cast<int>(p);
 }
 
 void fillSolidSpan(Pixel* out, int n, Pixel c) {
@@ -145,8 +245,7 @@ void Rasterizer::draw(Framebuffer& target, const Quad& q) {
       double lo = px0 + 0.5, hi = px1 + 0.5;
       clipInterval(B * cy - A * c0.x, A, lo, hi);  // s as a function of the pixel centre x
       clipInterval(D * cy - C * c0.x, C, lo, hi);
-      int x0 = std::max(px0, static_cast<int>(std::ceil(lo - 0.5)));
-      int x1 = std::min(px1, static_cast<int>(std::ceil(hi - 0.5)));
+      int x0 = pixelAt(lo, px0, px1), x1 = pixelAt(hi, px0, px1);
       if (x0 < x1) fillSolidSpan(target.row(H - 1 - py) + x0, x1 - x0, c);
     }
     return;
@@ -155,30 +254,35 @@ void Rasterizer::draw(Framebuffer& target, const Quad& q) {
   const Framebuffer& tex = *q.texture;
   const double TW = tex.width(), TH = tex.height();
   Texels texels{&tex, 0, 0, 0, 0};
-  texels.minX = std::clamp(static_cast<int>(std::floor(q.uv.x * TW)), 0, tex.width() - 1);
-  texels.maxX = std::clamp(static_cast<int>(std::ceil(q.uv.xMax() * TW)) - 1, texels.minX, tex.width() - 1);
-  texels.minY = std::clamp(static_cast<int>(std::floor((1.0 - q.uv.yMax()) * TH)), 0, tex.height() - 1);
-  texels.maxY = std::clamp(static_cast<int>(std::ceil((1.0 - q.uv.y) * TH)) - 1, texels.minY, tex.height() - 1);
+  texels.minX = texelIndex(std::floor(q.uv.x * TW), 0, tex.width() - 1);
+  texels.maxX = texelIndex(std::ceil(q.uv.xMax() * TW) - 1, texels.minX, tex.width() - 1);
+  texels.minY = texelIndex(std::floor((1.0 - q.uv.yMax()) * TH), 0, tex.height() - 1);
+  texels.maxY = texelIndex(std::ceil((1.0 - q.uv.y) * TH) - 1, texels.minY, tex.height() - 1);
 
   // Texel position (x from the left, y from the top, at texel centres) per unit of s and t.
   const double tx0 = q.uv.x * TW - 0.5, txS = q.uv.width * TW;
   const double ty0 = (1.0 - q.uv.y) * TH - 0.5, tyT = -q.uv.height * TH;
   // Steps per pixel along x.
-  const int64_t dfx = std::llround(A * txS * 65536.0), dfy = std::llround(C * tyT * 65536.0);
+  const auto stepX = fixed(A * txS), stepY = fixed(C * tyT);
+  if (!stepX || !stepY) return;  // a texture squeezed to nothing or stretched beyond counting
+  const int64_t dfx = *stepX, dfy = *stepY;
 
   // One loop per kind of shading, so the common untinted case carries no per-pixel tests for it.
+  // Without an effect, spans go through blendSpan.
+  const bool plain = !gray;
   auto rows = [&](auto shade) {
     for (int py = py0; py < py1; ++py) {
       double cy = py + 0.5 - c0.y;
       double lo = px0 + 0.5, hi = px1 + 0.5;
       clipInterval(B * cy - A * c0.x, A, lo, hi);
       clipInterval(D * cy - C * c0.x, C, lo, hi);
-      int x0 = std::max(px0, static_cast<int>(std::ceil(lo - 0.5)));
-      int x1 = std::min(px1, static_cast<int>(std::ceil(hi - 0.5)));
+      int x0 = pixelAt(lo, px0, px1), x1 = pixelAt(hi, px0, px1);
       if (x0 >= x1) continue;
       double cx = x0 + 0.5 - c0.x;
       double s = A * cx + B * cy, t = C * cx + D * cy;
-      int64_t fx = std::llround((tx0 + s * txS) * 65536.0), fy = std::llround((ty0 + t * tyT) * 65536.0);
+      auto startX = fixed(tx0 + s * txS), startY = fixed(ty0 + t * tyT);
+      if (!startX || !startY) continue;
+      int64_t fx = *startX, fy = *startY;
       Pixel* out = target.row(H - 1 - py) + x0;
       const int n = x1 - x0;
 
@@ -186,6 +290,10 @@ void Rasterizer::draw(Framebuffer& target, const Quad& q) {
       if (dfx == 65536 && dfy == 0 && (fx & 0xffff) == 0 && (fy & 0xffff) == 0) {
         int sx = static_cast<int>(fx >> 16), sy = std::clamp(static_cast<int>(fy >> 16), texels.minY, texels.maxY);
         const Pixel* src = tex.row(sy);
+        if (plain && sx >= texels.minX && sx + n - 1 <= texels.maxX) {
+          blendSpan(out, src + sx, n, tint);
+          continue;
+        }
         for (int i = 0; i < n; ++i) {
           Pixel p = shade(src[std::clamp(sx + i, texels.minX, texels.maxX)]);
           out[i] = blend(p, out[i]);
@@ -201,27 +309,19 @@ void Rasterizer::draw(Framebuffer& target, const Quad& q) {
       }
       if (dfy == 0) {
         // Unrotated: the two source rows and their weight hold for the whole span.
-        int y0 = static_cast<int>(fy >> 16);
-        uint32_t ay = static_cast<uint32_t>((fy >> 8) & 0xff);
-        const Pixel* r0 = tex.row(std::clamp(y0, texels.minY, texels.maxY));
-        const Pixel* r1 = tex.row(std::clamp(y0 + 1, texels.minY, texels.maxY));
-        // Columns blended vertically once per texel column: magnified sprites reuse them across pixels.
-        int lastX = std::numeric_limits<int>::min();
-        Pixel left = 0, right = 0;
-        for (int i = 0; i < n; ++i, fx += dfx) {
-          int x = static_cast<int>(fx >> 16);
-          if (x != lastX) {
-            lastX = x;
-            int x0 = std::clamp(x, texels.minX, texels.maxX), x1 = std::clamp(x + 1, texels.minX, texels.maxX);
-            left = ay ? lerp(r0[x0], r1[x0], ay) : r0[x0];
-            right = ay ? lerp(r0[x1], r1[x1], ay) : r0[x1];
+        const Columns columns(texels, fy);
+        if (plain) {  // sampled into a buffer, then tinted and blended a chunk at a time
+          Pixel samples[256];
+          for (int done = 0; done < n; done += 256) {
+            int m = std::min(256, n - done);
+            columns.run(m, fx + done * dfx, dfx, [&samples](int i, Pixel p) { samples[i] = p; });
+            blendSpan(out + done, samples, m, tint);
           }
-          if ((left | right) == 0) continue;  // transparent texels leave the target alone
-          uint32_t ax = static_cast<uint32_t>((fx >> 8) & 0xff);
-          Pixel p = ax ? lerp(left, right, ax) : left;
-          p = shade(p);
-          out[i] = blend(p, out[i]);
+          continue;
         }
+        columns.run(n, fx, dfx, [&](int i, Pixel p) {
+          if (p) out[i] = blend(shade(p), out[i]);  // transparent texels leave the target alone
+        });
         continue;
       }
       for (int i = 0; i < n; ++i, fx += dfx, fy += dfy) {
@@ -236,6 +336,14 @@ void Rasterizer::draw(Framebuffer& target, const Quad& q) {
     rows([&tint](Pixel p) { return tint.apply(p); });
   else
     rows([&tint](Pixel p) { return grayscale(tint.apply(p)); });
+}
+
+void Rasterizer::blit(const Framebuffer& source, Framebuffer& target) {
+  target.clear(Pixel{0});
+  if (&source == &target || source.empty()) return;
+  Quad q = Quad::axisAligned({0, 0, static_cast<float>(target.width()), static_cast<float>(target.height())});
+  q.texture = &source;
+  draw(target, q);
 }
 
 void Rasterizer::draw(Framebuffer& target, std::span<const Quad> quads) {

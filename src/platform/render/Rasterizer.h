@@ -15,6 +15,9 @@ class Rasterizer {
  public:
   static void draw(Framebuffer& target, const Quad& quad);
   static void draw(Framebuffer& target, std::span<const Quad> quads);
+  // Replaces `target` with `source` stretched over all of it (bilinear), as a blit into a render
+  // target does.
+  static void blit(const Framebuffer& source, Framebuffer& target);
 };
 
 }  // namespace render

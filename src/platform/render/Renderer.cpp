@@ -94,8 +94,10 @@ void Renderer::renderFrame() {
   s.screen.clear(makePixel(0, 0, 0, 255));
 
   auto cameras = engine::Camera::allCameras();
+  // Cameras drawing into render targets go first, so the screen's cameras can show this frame of them.
+  auto order = [](const engine::Camera* c) { return std::pair{c->targetTexture() ? 0 : 1, c->depth()}; };
   std::stable_sort(cameras.begin(), cameras.end(),
-                   [](const engine::Camera* a, const engine::Camera* b) { return a->depth() < b->depth(); });
+                   [&](const engine::Camera* a, const engine::Camera* b) { return order(a) < order(b); });
   for (const engine::Camera* camera : cameras) renderCamera(*camera);
   drawSources(viewOf(nullptr, w, h), s.screen);
 

@@ -16,8 +16,9 @@ namespace render {
 
 class RenderTexture;
 
-// Draws the frame: every enabled camera by depth (lowest first) into its target texture or the screen,
-// clearing as its clear flags say, then the screen overlays. The screen framebuffer takes its size from
+// Draws the frame: every enabled camera into its target texture or the screen, clearing as its clear
+// flags say — cameras with a target texture first, each group by depth (lowest first) — then the screen
+// overlays. The screen framebuffer takes its size from
 // engine::Screen at each frame. Main thread only.
 class Renderer {
  public:

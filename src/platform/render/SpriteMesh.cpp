@@ -23,12 +23,15 @@ struct Segment {
 void tile(std::vector<Segment>& out, float p0, float p1, float t0, float t1, float tile) {
   if (!(p1 > p0)) return;
   // More tiles than this along an axis would flood the frame with quads: the part is stretched instead.
-  if (!(tile > 0.0f) || (p1 - p0) / tile > 256.0f) {
+  if (!(tile > 0.0f) || !std::isfinite(tile) || !((p1 - p0) / tile <= 256.0f)) {
     out.push_back({p0, p1, t0, t1});
     return;
   }
-  for (float p = p0; p < p1; p += tile) {
-    float end = std::min(p1, p + tile);
+  // Counted, not stepped: far from the origin a float step can be too small to move.
+  int count = static_cast<int>(std::ceil((p1 - p0) / tile));
+  for (int k = 0; k < count; ++k) {
+    float p = p0 + k * tile, end = std::min(p1, p0 + (k + 1) * tile);
+    if (!(end > p)) continue;
     out.push_back({p, end, t0, t0 + (t1 - t0) * (end - p) / tile});
   }
 }

@@ -131,6 +131,27 @@ TEST_F(FrameTest, CamerasDrawTheirLayersByDepthIntoTheirTargets) {
   EXPECT_EQ(rgbaAt(Renderer::screen(), 9, 14), 0x000080ffu);  // transparent part shows what is under
 }
 
+TEST_F(FrameTest, RenderTargetsAreDrawnBeforeTheScreenWhateverTheirDepth) {
+  engine::Camera* screenCamera = addCamera("Screen");
+  screenCamera->setCullingMask(1 << 1);
+  screenCamera->setClearFlags(engine::CameraClearFlags::SolidColor);
+  engine::Camera* targetCamera = addCamera("Target");
+  targetCamera->setCullingMask(1 << 2);
+  targetCamera->setDepth(5);
+  auto target = std::make_shared<RenderTexture>("rt", 4, 4);
+  targetCamera->setTargetTexture(target);
+  FunctionSource intoTarget(DrawSpace::World, [](const View& v, DrawList& out) {
+    out.add(solid({0, 0, static_cast<float>(v.width), static_cast<float>(v.height)}, {0, 1, 0, 1}));
+  }, 2);
+  FunctionSource showsTarget(DrawSpace::World, [&](const View&, DrawList& out) {
+    Quad q = Quad::axisAligned({0, 0, 16, 16});
+    q.texture = TextureSource::of(target.get());
+    out.add(q);
+  }, 1);
+  Renderer::renderFrame();
+  EXPECT_EQ(rgbaAt(Renderer::screen(), 8, 8), 0x00ff00ffu);  // this frame's target, not an empty one
+}
+
 TEST_F(FrameTest, TheFrameStepRendersAtTheScreenSizeAndReportsFrames) {
   FunctionSource overlay(DrawSpace::ScreenOverlay, [](const View& v, DrawList& out) {
     out.add(solid({0, 0, static_cast<float>(v.width), static_cast<float>(v.height)}, {1, 0, 0, 1}));

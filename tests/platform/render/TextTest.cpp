@@ -107,6 +107,29 @@ TEST(Text, FallbackFontsDrawWhatThePrimaryLacks) {
   f.chinese->setFallbacks({});
 }
 
+TEST(Text, StyleFacesDrawBoldAndItalicAndTheRestIsSynthesised) {
+  Fonts f;
+  auto boldFace = fontAsset("DejaVuSans-Bold", "/usr/share/fonts/truetype/dejavu/DejaVuSans-Bold.ttf");
+  auto latin = fontAsset("DejaVuSans", rendertest::kLatinFont);
+  latin->addFallback(f.chinese);
+  latin->setVariant(true, false, boldFace);
+  auto styled = Font::of(*latin);
+  ASSERT_TRUE(styled);
+  ASSERT_TRUE(styled->variant(true, false));
+  EXPECT_TRUE(styled->variant(true, false)->isBold());
+  EXPECT_FALSE(styled->variant(false, true));
+
+  auto boldOnly = Font::fromFile("/usr/share/fonts/truetype/dejavu/DejaVuSans-Bold.ttf");
+  auto plainBold = TextLayout::layout("Bold", settings(boldOnly, {0, 0, 400, 40}));
+  auto viaMarkup = TextLayout::layout("<b>Bold</b>", settings(styled, {0, 0, 400, 40}));
+  EXPECT_FLOAT_EQ(viaMarkup.preferredWidth(), plainBold.preferredWidth());  // the real face, no synthesis
+  auto synthesised = TextLayout::layout("<b>Bold</b>", settings(f.font, {0, 0, 400, 40}));
+  EXPECT_NE(synthesised.preferredWidth(), plainBold.preferredWidth());
+  // Characters the bold face lacks still come from the chain; bold italic falls back on the bold face.
+  auto mixed = TextLayout::layout("<b><i>Bold 中文</i></b>", settings(styled, {0, 0, 400, 40}));
+  EXPECT_EQ(mixed.missingCount(), 0);
+}
+
 TEST(Text, WrapsAlignsTruncatesAndOverflows) {
   Fonts f;
   const std::string text = "The quick brown fox jumps over the lazy dog";
@@ -231,11 +254,11 @@ TEST(Text, GlyphCacheKeepsGlyphsAcrossLayoutsAndStalesLayoutsWhenCleared) {
   EXPECT_EQ(again.glyphs()[0].page, first.glyphs()[0].page);
   GlyphCache::clear();
   EXPECT_TRUE(first.stale());
-  DrawList list;
-  EXPECT_EQ(first.appendQuads(list, {}), 0);  // never draws from pages that are gone
   TextLayout fresh = TextLayout::layout("cache me", settings(f.font, {0, 0, 300, 50}));
   EXPECT_FALSE(fresh.stale());
-  EXPECT_EQ(fresh.appendQuads(list, {}), 7);
+  DrawList list;
+  EXPECT_EQ(first.appendQuads(list, {}), 7);  // drawn from glyphs rasterized again, never from dead pages
+  for (const Quad& q : list.quads()) EXPECT_EQ(q.texture, fresh.glyphs()[0].page);
 }
 
 TEST(Text, RichTextLabelWithFallbackGlyphsMatchesGolden) {

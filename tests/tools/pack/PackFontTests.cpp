@@ -49,7 +49,9 @@ class PackFontTest : public ::testing::Test {
 TEST_F(PackFontTest, SystemFontsArePackedAndLoadWithTheirFallbacks) {
   writeFile(root() / "assets/fonts/title.font",
             std::string(R"({"type": "Font", "source": ")") + kLatin +
-                R"(", "fallbacks": [{"$asset": "fonts/cjk.font"}]})");
+                R"(", "fallbacks": [{"$asset": "fonts/cjk.font"}], "bold": {"$asset": "fonts/title-bold.font"}})");
+  writeFile(root() / "assets/fonts/title-bold.font",
+            R"({"type": "Font", "source": "/usr/share/fonts/truetype/dejavu/DejaVuSans-Bold.ttf"})");
   writeFile(root() / "assets/fonts/cjk.font", std::string(R"({"type": "Font", "source": ")") + kChinese + "\"}");
   auto result = pack();
   ASSERT_TRUE(result.ok()) << describe(result);
@@ -67,6 +69,8 @@ TEST_F(PackFontTest, SystemFontsArePackedAndLoadWithTheirFallbacks) {
   ASSERT_TRUE(title);
   ASSERT_EQ(title->fallbacks().size(), 1u);
   EXPECT_EQ(*title->bytes(), readFile(kLatin));
+  ASSERT_TRUE(title->variant(true, false));
+  EXPECT_FALSE(title->variant(false, true));
 
   auto font = render::Font::of(*title);
   ASSERT_TRUE(font);
@@ -74,6 +78,8 @@ TEST_F(PackFontTest, SystemFontsArePackedAndLoadWithTheirFallbacks) {
   s.font = font;
   s.box = {0, 0, 500, 50};
   EXPECT_EQ(render::TextLayout::layout("Start 开始", s).missingCount(), 0);
+  ASSERT_TRUE(font->variant(true, false));
+  EXPECT_TRUE(font->variant(true, false)->isBold());
 }
 
 TEST_F(PackFontTest, FilesThatAreNotFontsAndBadDocumentsAreRefused) {

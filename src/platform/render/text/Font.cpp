@@ -137,6 +137,15 @@ std::shared_ptr<Font> Font::of(const engine::Font& asset) {
     }
     font->fallbacks_.push_back(std::shared_ptr<Font>(new Font(fbFace)));
   }
+  for (int style = 1; style < 4; ++style) {
+    const auto& variant = asset.variant(style & 1, style & 2);
+    if (!variant) continue;
+    if (auto variantFace = faceOf(*variant))
+      font->variants_[style] = std::shared_ptr<Font>(new Font(variantFace));
+    else
+      engine::Debug::LogError("[Font] {0}: style font {1} left out; that style is synthesised", asset.name(),
+                              variant->name());
+  }
   std::erase_if(fonts, [](const auto& item) { return item.second.expired(); });
   fonts[asset.instanceId()] = font;
   return font;
@@ -162,6 +171,15 @@ bool Font::isBold() const { return face_->bold; }
 bool Font::isItalic() const { return face_->italic; }
 bool Font::hasCharacter(char32_t c) const { return face_->glyphIndex(c) != 0; }
 const std::vector<std::shared_ptr<Font>>& Font::fallbacks() const { return fallbacks_; }
+
+std::shared_ptr<Font> Font::variant(bool bold, bool italic) const {
+  return variants_[(bold ? 1 : 0) | (italic ? 2 : 0)];
+}
+
+void Font::setVariant(bool bold, bool italic, std::shared_ptr<Font> font) {
+  int style = (bold ? 1 : 0) | (italic ? 2 : 0);
+  if (style != 0 && font.get() != this) variants_[style] = std::move(font);
+}
 
 void Font::addFallback(std::shared_ptr<Font> font) {
   if (font && font.get() != this) fallbacks_.push_back(std::move(font));

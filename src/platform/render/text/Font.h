@@ -38,6 +38,11 @@ class Font {
   const std::vector<std::shared_ptr<Font>>& fallbacks() const;
   void addFallback(std::shared_ptr<Font> font);
 
+  // The face drawing bold, italic or bold italic text (characters it lacks still come from this font's
+  // chain); nullptr when the style is synthesised from this face.
+  std::shared_ptr<Font> variant(bool bold, bool italic) const;
+  void setVariant(bool bold, bool italic, std::shared_ptr<Font> font);
+
   struct Face;  // FreeType face and HarfBuzz font; defined in the text sources
   Face& face() const { return *face_; }
 
@@ -46,6 +51,7 @@ class Font {
 
   std::shared_ptr<Face> face_;  // shared by the fonts made from one asset
   std::vector<std::shared_ptr<Font>> fallbacks_;
+  std::shared_ptr<Font> variants_[4];  // by bold | italic << 1; [0] unused
 };
 
 }  // namespace render

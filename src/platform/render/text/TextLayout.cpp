@@ -133,6 +133,11 @@ class TextLayoutBuilder {
       if (linkIds_.size() <= static_cast<size_t>(run.link)) linkIds_.resize(run.link + 1);
       linkIds_[run.link] = run.style.link;
     }
+    const bool bold = run.style.bold || s_.bold, italic = run.style.italic || s_.italic;
+    const Font* styled = styledFont(bold, italic);
+    auto faceOf = [&](char32_t ch) {
+      return styled && styled->hasCharacter(ch) ? &styled->face() : faceFor(*s_.font, ch);
+    };
     size_t i = run.begin;
     while (i < run.end) {
       size_t start = i;
@@ -144,7 +149,7 @@ class TextLayoutBuilder {
         continue;
       }
       if (c == '\r') continue;
-      Font::Face* face = faceFor(*s_.font, c);
+      Font::Face* face = faceOf(c);
       if (!face) {
         face = &s_.font->face();
         ++out_.missing_;
@@ -155,7 +160,7 @@ class TextLayoutBuilder {
         size_t next = end;
         char32_t d = decodeUtf8(text, next);
         if (d == '\n' || d == '\r') break;
-        Font::Face* f = faceFor(*s_.font, d);
+        Font::Face* f = faceOf(d);
         bool keep = f == face || (isSpace(d) && face->glyphIndex(d) != 0);
         if (!keep) break;
         end = next;
@@ -163,6 +168,17 @@ class TextLayoutBuilder {
       shapeItem(run, face, start, end);
       i = end;
     }
+  }
+
+  // The font's own face for the style, if it has one; a missing bold italic takes bold, then italic.
+  const Font* styledFont(bool bold, bool italic) const {
+    if (!bold && !italic) return nullptr;
+    if (auto f = s_.font->variant(bold, italic)) return f.get();
+    if (bold && italic) {
+      if (auto f = s_.font->variant(true, false)) return f.get();
+      if (auto f = s_.font->variant(false, true)) return f.get();
+    }
+    return nullptr;
   }
 
   float sizeOf(const RichText::Run& run) const { return run.style.size.value_or(s_.fontSize); }
@@ -361,6 +377,8 @@ TextLayout TextLayout::layout(std::string_view text, const TextSettings& setting
   // Between layouts, never inside one: a layout's glyphs all live in one generation of the cache.
   if (GlyphCache::pageCount() >= GlyphCache::kMaxPages) GlyphCache::clear();
   out.cacheGeneration_ = GlyphCache::generation();
+  out.source_ = std::string(text);
+  out.settings_ = settings;
   TextLayoutBuilder builder(settings, out);
   builder.run(text);
   return out;
@@ -376,7 +394,7 @@ int TextLayout::linkAt(glm::vec2 point) const {
 bool TextLayout::stale() const { return !glyphs_.empty() && cacheGeneration_ != GlyphCache::generation(); }
 
 int TextLayout::appendQuads(DrawList& list, const TextPlacement& p) const {
-  if (stale()) return 0;  // its pages are gone
+  if (stale()) return layout(source_, settings_).appendQuads(list, p);  // its pages are gone
   const float ppu = pixelsPerUnit_;
   // Drawn at the size it was rasterized at, unrotated: glyphs land on whole pixels, texel for pixel.
   const bool pixelExact = p.xAxis.y == 0.0f && p.yAxis.x == 0.0f && std::fabs(p.xAxis.x - ppu) <= 1e-3f * ppu &&

@@ -93,8 +93,9 @@ class TextLayout {
   // Characters with no glyph in the font or any fallback (drawn as the font's missing-glyph box).
   int missingCount() const { return missing_; }
 
-  // Whether the glyph cache was cleared since this layout was made: its glyphs are gone, so it draws
-  // nothing until laid out again.
+  // Whether the glyph cache was cleared since this layout was made: its glyphs' pages are gone. A stale
+  // layout still draws right (appendQuads lays the text out afresh each time), but its owner should lay
+  // it out again to draw it cheaply.
   bool stale() const;
 
   // The index of the link under `point` (label units), or -1.
@@ -114,6 +115,9 @@ class TextLayout {
   int missing_ = 0;
   float pixelsPerUnit_ = 1.0f;
   uint64_t cacheGeneration_ = 0;
+  // What it was made from, to draw it again once stale.
+  std::string source_;
+  TextSettings settings_;
 };
 
 // The glyph cache shared by every font: rasterized glyphs by face, glyph, pixel size and synthesised
