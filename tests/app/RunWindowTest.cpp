@@ -73,7 +73,8 @@ TEST_F(RunWindowTest, TheWindowShowsTheTitleScreenTakesAScriptedClickAndQuits) {
   write(dir / "input.json", kScript);
   auto run = gameshell(runArgs({"--window", "--input", (dir / "input.json").string(), "--capture", (dir / "frames").string(),
                                 "--capture-every", "80"}),
-                       {"DISPLAY=" + x.display(), "SDL_AUDIODRIVER=dummy"});
+                       {"DISPLAY=" + x.display(), "SDL_AUDIODRIVER=dummy",
+                        "LSAN_OPTIONS=suppressions=" GS_SOURCE_DIR "/tests/support/lsan-display.supp"});
   EXPECT_EQ(run.status, 0) << run.out << run.err;
   EXPECT_NE(run.out.find("title: the title screen is shown"), std::string::npos) << run.out << run.err;
   EXPECT_NE(run.out.find("window open: true"), std::string::npos) << run.out;

@@ -7,9 +7,10 @@
 namespace render {
 namespace {
 
+// Never destroyed: draw sources held by other statics (the GUI's layer) leave it at exit.
 std::vector<DrawSource*>& registry() {
-  static std::vector<DrawSource*> sources;
-  return sources;
+  static auto* sources = new std::vector<DrawSource*>();
+  return *sources;
 }
 
 }  // namespace

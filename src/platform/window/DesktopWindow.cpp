@@ -88,7 +88,8 @@ DesktopWindow::~DesktopWindow() {
   if (texture_) SDL_DestroyTexture(texture_);
   if (renderer_) SDL_DestroyRenderer(renderer_);
   if (window_) SDL_DestroyWindow(window_);
-  SDL_QuitSubSystem(SDL_INIT_VIDEO);
+  // SDL's video stays initialised until the process ends: its display libraries are not unloaded and
+  // loaded again for the next window.
 }
 
 void DesktopWindow::present(const render::Framebuffer& screen) {

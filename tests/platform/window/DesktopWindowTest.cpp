@@ -16,14 +16,28 @@ using engine::Input;
 using engine::KeyCode;
 using engine::TouchPhase;
 
+// The display's libraries keep memory for the life of the process; LeakSanitizer is told so.
+extern "C" const char* __lsan_default_suppressions() {
+  return "leak:libdbus-1.so\nleak:libLLVM\nleak:libX11.so\nleak:libGLX\nleak:libGL.so\nleak:libgallium\n"
+         "leak:swrast_dri\nleak:libSDL2\n";
+}
+
 namespace {
 
 // A window on a virtual display; the test pushes SDL events as the desktop would send them.
 class DesktopWindowTest : public ::testing::Test {
  protected:
+  // One display for the suite: SDL stays connected to the display it first opened a window on.
+  static void SetUpTestSuite() {
+    if (!testsupport::VirtualDisplay::program().empty()) display = new testsupport::VirtualDisplay();
+  }
+  static void TearDownTestSuite() {
+    delete display;
+    display = nullptr;
+  }
+
   void SetUp() override {
     if (testsupport::VirtualDisplay::program().empty()) GTEST_SKIP() << "Xvfb is not installed: no display";
-    display = std::make_unique<testsupport::VirtualDisplay>();
     ASSERT_FALSE(display->display().empty()) << "Xvfb did not start";
     ::setenv("DISPLAY", display->display().c_str(), 1);
     engine::Screen::setResolution(100, 200);
@@ -58,7 +72,7 @@ class DesktopWindowTest : public ::testing::Test {
   }
 
   engine::testing::World world;
-  std::unique_ptr<testsupport::VirtualDisplay> display;
+  static inline testsupport::VirtualDisplay* display = nullptr;
   std::unique_ptr<window::DesktopWindow> window;
 };
 
