@@ -33,6 +33,11 @@ bool sameText(std::string_view a, std::string_view b) {
          });
 }
 
+// The member `name` of an object, or nullptr.
+const rapidjson::Value* member(const rapidjson::Value& object, const char* name) {
+  return object.HasMember(name) ? &object[name] : nullptr;
+}
+
 // A failure of one event: what is wrong with it.
 struct Fault {
   std::string why;
@@ -47,11 +52,11 @@ glm::vec2 point(const rapidjson::Value& v, const char* what) {
 }
 
 int integer(const rapidjson::Value& event, const char* name, int fallback, int lowest, int highest) {
-  auto it = event.FindMember(name);
-  if (it == event.MemberEnd()) return fallback;
-  if (!it->value.IsInt() || it->value.GetInt() < lowest || it->value.GetInt() > highest)
+  const rapidjson::Value* v = member(event, name);
+  if (!v) return fallback;
+  if (!v->IsInt() || v->GetInt() < lowest || v->GetInt() > highest)
     throw Fault{fmt::format("\"{0}\" must be a whole number from {1} to {2}", name, lowest, highest)};
-  return it->value.GetInt();
+  return v->GetInt();
 }
 
 KeyCode key(const rapidjson::Value& v) {
@@ -64,11 +69,10 @@ KeyCode key(const rapidjson::Value& v) {
 // The low-level actions of one event of the file.
 void expand(const rapidjson::Value& event, std::vector<Action>& out) {
   if (!event.IsObject()) throw Fault{"an event must be an object"};
-  auto frameIt = event.FindMember("frame");
-  if (frameIt == event.MemberEnd() || !frameIt->value.IsInt64() || frameIt->value.GetInt64() < 0 ||
-      frameIt->value.GetInt64() > kMaxFrame)
+  const rapidjson::Value* frameValue = member(event, "frame");
+  if (!frameValue || !frameValue->IsInt64() || frameValue->GetInt64() < 0 || frameValue->GetInt64() > kMaxFrame)
     throw Fault{"\"frame\" must be a frame number (0 or more)"};
-  const int64_t frame = frameIt->value.GetInt64();
+  const int64_t frame = frameValue->GetInt64();
   const int finger = integer(event, "finger", 0, 0, kMaxFingers - 1);
   const int button = integer(event, "button", 0, 0, 2);
 
@@ -81,41 +85,41 @@ void expand(const rapidjson::Value& event, std::vector<Action>& out) {
   auto add = [&](int64_t f, Action::Kind kind, int id, glm::vec2 at = {}, KeyCode k = KeyCode::None) {
     out.push_back({f, kind, id, at, k});
   };
-  if (auto it = event.FindMember("tap"); it != event.MemberEnd()) {
-    glm::vec2 at = point(it->value, "\"tap\"");
+  if (const auto* it = member(event, "tap")) {
+    glm::vec2 at = point(*it, "\"tap\"");
     add(frame, Action::TouchBegan, finger, at);
     add(frame + 1, Action::TouchEnded, finger, at);
-  } else if (auto it = event.FindMember("drag"); it != event.MemberEnd()) {
-    if (!it->value.IsArray() || it->value.Size() != 2) throw Fault{"\"drag\" must be [[x, y], [x, y]]"};
-    glm::vec2 from = point(it->value[0], "the start of \"drag\""), to = point(it->value[1], "the end of \"drag\"");
+  } else if (const auto* it = member(event, "drag")) {
+    if (!it->IsArray() || it->Size() != 2) throw Fault{"\"drag\" must be [[x, y], [x, y]]"};
+    glm::vec2 from = point((*it)[0], "the start of \"drag\""), to = point((*it)[1], "the end of \"drag\"");
     const int steps = integer(event, "frames", 10, 1, kMaxDragFrames);
     add(frame, Action::TouchBegan, finger, from);
     for (int i = 1; i <= steps; ++i)
       add(frame + i, Action::TouchMoved, finger, from + (to - from) * (static_cast<float>(i) / steps));
     add(frame + steps + 1, Action::TouchEnded, finger, to);
-  } else if (auto it = event.FindMember("click"); it != event.MemberEnd()) {
-    glm::vec2 at = point(it->value, "\"click\"");
+  } else if (const auto* it = member(event, "click")) {
+    glm::vec2 at = point(*it, "\"click\"");
     add(frame, Action::MouseMove, button, at);
     add(frame, Action::MouseDown, button, at);
     add(frame + 1, Action::MouseUp, button, at);
-  } else if (auto it = event.FindMember("mouseMove"); it != event.MemberEnd()) {
-    add(frame, Action::MouseMove, button, point(it->value, "\"mouseMove\""));
-  } else if (auto it = event.FindMember("mouseDown"); it != event.MemberEnd()) {
-    glm::vec2 at = point(it->value, "\"mouseDown\"");
+  } else if (const auto* it = member(event, "mouseMove")) {
+    add(frame, Action::MouseMove, button, point(*it, "\"mouseMove\""));
+  } else if (const auto* it = member(event, "mouseDown")) {
+    glm::vec2 at = point(*it, "\"mouseDown\"");
     add(frame, Action::MouseMove, button, at);
     add(frame, Action::MouseDown, button, at);
-  } else if (auto it = event.FindMember("mouseUp"); it != event.MemberEnd()) {
-    glm::vec2 at = point(it->value, "\"mouseUp\"");
+  } else if (const auto* it = member(event, "mouseUp")) {
+    glm::vec2 at = point(*it, "\"mouseUp\"");
     add(frame, Action::MouseMove, button, at);
     add(frame, Action::MouseUp, button, at);
-  } else if (auto it = event.FindMember("key"); it != event.MemberEnd()) {
-    KeyCode k = key(it->value);
+  } else if (const auto* it = member(event, "key")) {
+    KeyCode k = key(*it);
     add(frame, Action::KeyDown, 0, {}, k);
     add(frame + 1, Action::KeyUp, 0, {}, k);
-  } else if (auto it = event.FindMember("keyDown"); it != event.MemberEnd()) {
-    add(frame, Action::KeyDown, 0, {}, key(it->value));
-  } else if (auto it = event.FindMember("keyUp"); it != event.MemberEnd()) {
-    add(frame, Action::KeyUp, 0, {}, key(it->value));
+  } else if (const auto* it = member(event, "keyDown")) {
+    add(frame, Action::KeyDown, 0, {}, key(*it));
+  } else if (const auto* it = member(event, "keyUp")) {
+    add(frame, Action::KeyUp, 0, {}, key(*it));
   } else {
     const auto& quit = event["quit"];
     if (!quit.IsBool()) throw Fault{"\"quit\" must be true or false"};
@@ -155,8 +159,7 @@ std::optional<InputScript> InputScript::Parse(std::string_view text, std::string
   if (!JsonText::Parse(text, doc, error)) return std::nullopt;
   const rapidjson::Value* events = &doc;
   if (doc.IsObject()) {
-    auto it = doc.FindMember("events");
-    events = it != doc.MemberEnd() ? &it->value : nullptr;
+    events = member(doc, "events");
   }
   if (!events || !events->IsArray()) {
     error = "the script must be {\"events\": [...]} or an array of events";
