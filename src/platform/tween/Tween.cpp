@@ -3,7 +3,9 @@
 #include <cmath>
 #include <limits>
 
+#include "platform/engine/Component.h"
 #include "platform/engine/Debug.h"
+#include "platform/engine/GameObject.h"
 
 namespace tween {
 namespace {
@@ -68,7 +70,12 @@ int Tween::completedLoops() const {
 }
 
 bool Tween::hasTarget(const engine::Object* object) const {
-  return object && hasTarget_ && target_.get() == object;
+  const engine::Object* mine = hasTarget_ ? target_.get() : nullptr;
+  if (!object || !mine) return false;
+  if (mine == object) return true;
+  // A scene object stands for its components: killing a button's object stops its Transform's tweens.
+  const auto* component = dynamic_cast<const engine::Component*>(mine);
+  return component && component->gameObject() == object;
 }
 
 void Tween::goTo(double elapsed) {

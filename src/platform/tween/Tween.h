@@ -35,7 +35,8 @@ class Tween : public std::enable_shared_from_this<Tween> {
   Tween& SetDelay(double seconds);
   // Unscaled time ignores the game's time scale (a paused game's buttons still animate).
   Tween& SetUnscaledTime(bool unscaled);
-  // Kill by target finds the tween under this object (a sequence takes its first tween's target).
+  // Kill by target finds the tween under this object, or under the scene object it belongs to (a sequence
+  // takes its first tween's target).
   Tween& SetTarget(const engine::Object* target);
   Tween& OnComplete(std::function<void()> callback);
   Tween& OnKill(std::function<void()> callback);
@@ -58,6 +59,7 @@ class Tween : public std::enable_shared_from_this<Tween> {
   int completedLoops() const;
   // The target, or nullptr when it has none or it is gone.
   engine::Object* target() const { return target_.get(); }
+  // Whether `object` is the target, or the scene object whose component the target is.
   bool hasTarget(const engine::Object* object) const;
   bool inSequence() const { return inSequence_; }
 

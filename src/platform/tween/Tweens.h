@@ -28,8 +28,8 @@ class Tweens {
                                               double duration, RotateMode mode = RotateMode::Fast);
   static std::shared_ptr<Sequence> NewSequence();
 
-  // Kills every tween whose target is `target` (jumping each to its end first when `complete`); the
-  // number killed.
+  // Kills every tween whose target is `target`, or a component of the scene object `target` (jumping
+  // each to its end first when `complete`); the number killed.
   static int Kill(const engine::Object* target, bool complete = false);
   static int KillAll(bool complete = false);
   // Forgets every tween without completing it or calling back, and removes the frame hook unless

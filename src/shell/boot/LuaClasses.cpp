@@ -1,6 +1,7 @@
 #include "shell/boot/LuaClasses.h"
 
 #include "platform/engine_lua/EngineClasses.h"
+#include "platform/tween/lua_tween.h"
 #include "shell/assets/lua_assets.h"
 #include "shell/boot/lua_boot.h"
 #include "shell/core/lua_core.h"
@@ -13,6 +14,7 @@ namespace shell {
 
 void registerLuaClasses() {
   enginelua::describeEngineClasses();
+  tween::registerTweenClasses();
   registerCoreClasses();
   registerKitClasses();
   registerAssetClasses();
