@@ -115,7 +115,7 @@ void Tween::goTo(double elapsed) {
 
 bool Tween::advance(double dt) {
   if (killed_) return false;
-  if (targetLost() || (hasTarget_ && !target_)) {
+  if (targetLost()) {
     finishKill();
     return false;
   }

@@ -68,8 +68,8 @@ class Tween : public std::enable_shared_from_this<Tween> {
 
   // Shows the state `position` seconds into one pass (0..duration), running forwards or backwards.
   virtual void render(double position, bool forward) = 0;
-  // Whether the target that the tween changes is gone (it then stops).
-  virtual bool targetLost() const { return false; }
+  // Whether what the tween changes is gone (it then stops): by default, a target it was given.
+  virtual bool targetLost() const { return hasTarget_ && !target_; }
 
  private:
   friend class Sequence;

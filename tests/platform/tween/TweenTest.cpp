@@ -196,6 +196,21 @@ TEST_F(TweenTest, ADestroyedTargetEndsItsTweens) {
   EXPECT_EQ(Tweens::activeCount(), 0);
 }
 
+TEST_F(TweenTest, ASequenceGoesOnWhileAnyOfItsTargetsIsLeft) {
+  auto* first = object("first");
+  auto* second = object("second");
+  auto seq = Tweens::NewSequence();
+  seq->Append(Tweens::Scale(first, 2.0f, 1.0)).Join(Tweens::Scale(second, 2.0f, 1.0));
+  world.step(2);
+  engine::Object::DestroyImmediate(first->gameObject());
+  world.step(3);
+  EXPECT_TRUE(seq->active());
+  EXPECT_NEAR(scaleX(second), 1.5f, 1e-4);
+  engine::Object::DestroyImmediate(second->gameObject());
+  world.step();
+  EXPECT_FALSE(seq->active());
+}
+
 TEST_F(TweenTest, CallbacksMayStartAndKillTweens) {
   auto* t = object();
   Tweens::Scale(t, 2.0f, 0.2)->OnComplete([&] { Tweens::Scale(t, 1.0f, 0.2); });
