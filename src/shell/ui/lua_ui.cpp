@@ -1,6 +1,5 @@
 #include "shell/ui/lua_ui.h"
 
-#include "platform/engine/ComponentRegistry.h"
 #include "platform/luavm/Class.h"
 #include "platform/ui/EventData.h"
 #include "platform/ui/UiComponents.h"
@@ -12,6 +11,7 @@
 #include "shell/ui/FPSDisplayer.h"
 #include "shell/ui/GuideHitzoneLayerCast.h"
 #include "shell/ui/PointerEventHander.h"
+#include "shell/ui/ShellUiComponents.h"
 
 namespace shell {
 
@@ -19,12 +19,7 @@ void registerUiClasses() {
   // Screens name the engine's UI components and these in their documents, and Lua in GetComponent.
   ui::registerUiComponents();
   describePointerEventData();
-  engine::ComponentRegistry::registerType<PointerEventHander>("PointerEventHander");
-  engine::ComponentRegistry::registerType<DragEventHander>("DragEventHander");
-  engine::ComponentRegistry::registerType<EventTriggerHander>("EventTriggerHander");
-  engine::ComponentRegistry::registerType<AnimationsEvents>("AnimationsEvents");
-  engine::ComponentRegistry::registerType<GuideHitzoneLayerCast>("GuideHitzoneLayerCast");
-  engine::ComponentRegistry::registerType<FPSDisplayer>("FPSDisplayer");
+  registerShellUiComponents();
 
   luavm::Class<PointerEventHander>("PointerEventHander")
       .base<engine::Component>()
