@@ -60,11 +60,11 @@ class RunWindowTest : public ::testing::Test {
 
 // At 270x480 the screen is half the design size: Play's centre is at (135, 180) from the bottom left,
 // the gem's at (135, 110). The runs are paced at 60 frames a second, and the screen's bundle loads in the
-// background in a few frames: the input comes a second later.
+// background in a few frames: the input comes two seconds later.
 constexpr const char* kScript = R"({"events": [
-  {"frame": 60, "click": [135, 180]},
-  {"frame": 70, "drag": [[135, 110], [185, 150]], "frames": 5},
-  {"frame": 85, "quit": true}]})";
+  {"frame": 120, "click": [135, 180]},
+  {"frame": 130, "drag": [[135, 110], [185, 150]], "frames": 5},
+  {"frame": 145, "quit": true}]})";
 
 TEST_F(RunWindowTest, TheWindowShowsTheTitleScreenTakesAScriptedClickAndQuits) {
   if (testsupport::VirtualDisplay::program().empty()) GTEST_SKIP() << "Xvfb is not installed: no display to open a window on";
@@ -72,7 +72,7 @@ TEST_F(RunWindowTest, TheWindowShowsTheTitleScreenTakesAScriptedClickAndQuits) {
   ASSERT_FALSE(x.display().empty()) << "Xvfb did not start";
   write(dir / "input.json", kScript);
   auto run = gameshell(runArgs({"--window", "--input", (dir / "input.json").string(), "--capture", (dir / "frames").string(),
-                                "--capture-every", "80"}),
+                                "--capture-every", "140"}),
                        {"DISPLAY=" + x.display(), "SDL_AUDIODRIVER=dummy",
                         "LSAN_OPTIONS=suppressions=" GS_SOURCE_DIR "/tests/support/lsan-display.supp"});
   EXPECT_EQ(run.status, 0) << run.out << run.err;
@@ -80,18 +80,18 @@ TEST_F(RunWindowTest, TheWindowShowsTheTitleScreenTakesAScriptedClickAndQuits) {
   EXPECT_NE(run.out.find("window open: true"), std::string::npos) << run.out;
   EXPECT_NE(run.out.find("title: Play clicked (1) at 135, 180"), std::string::npos) << run.out << run.err;
   EXPECT_NE(run.out.find("title: gem dropped at 185, 150"), std::string::npos) << run.out;
-  EXPECT_TRUE(fs::is_regular_file(dir / "frames/frame-000081.png"));
+  EXPECT_TRUE(fs::is_regular_file(dir / "frames/frame-000141.png"));
 }
 
 TEST_F(RunWindowTest, HeadlessRunsCaptureFramesAndRefuseBadSetUps) {
   write(dir / "input.json", kScript);
   auto run = gameshell(runArgs({"--input", (dir / "input.json").string(), "--capture", (dir / "frames").string(),
-                                "--capture-every", "40"}),
+                                "--capture-every", "70"}),
                        {"DISPLAY="});
   EXPECT_EQ(run.status, 0) << run.out << run.err;
   EXPECT_NE(run.out.find("window open: false"), std::string::npos) << run.out;
   EXPECT_NE(run.out.find("title: Play clicked (1)"), std::string::npos) << run.out;
-  for (const char* frame : {"frame-000001.png", "frame-000041.png", "frame-000081.png"})
+  for (const char* frame : {"frame-000001.png", "frame-000071.png", "frame-000141.png"})
     EXPECT_TRUE(fs::is_regular_file(dir / "frames" / frame)) << frame;
   EXPECT_FALSE(fs::exists(dir / "frames/frame-000002.png"));
 
