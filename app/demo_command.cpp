@@ -15,6 +15,7 @@
 
 #include "commands.h"
 #include "gameserver/GameServer.h"
+#include "presentation_options.h"
 #include "pack/PackContent.h"
 #include "platform/engine/Files.h"
 #include "serve/ContentServer.h"
@@ -40,6 +41,7 @@ struct DemoOptions {
   double fixedStep = 0;
   double maxSeconds = 0;
   std::optional<std::string> sdkLog;
+  shell::RunOptions presentation;  // --window, --size, --capture, --input for the shell's run
 };
 
 // The project of one version: the common files, then the version's own, which replace common ones of
@@ -147,6 +149,7 @@ int runDemoIn(const DemoOptions& options, const fs::path& work) {
   run.maxSeconds = options.maxSeconds;
   if (std::error_code ec; fs::is_regular_file(game / kSdkScenario, ec)) run.sdkScenario = (game / kSdkScenario).string();
   run.sdkLog = options.sdkLog;
+  copyPresentationOptions(options.presentation, run);
   std::printf("demo: running the shell with the data folder %s\n", run.dataDir.c_str());
   std::fflush(stdout);
   int status = shell::runShell(run);
@@ -204,6 +207,7 @@ void addDemoCommand(CLI::App& app) {
   demo->add_option("--seconds", options->maxSeconds, "Stop the shell after S seconds")->check(CLI::NonNegativeNumber);
   demo->add_option_function<std::string>("--sdk-log", [options](const std::string& v) { options->sdkLog = v; },
                                          "Write every call the SDKs receive to FILE as JSON lines");
+  addPresentationOptions(*demo, options->presentation);
   demo->callback([options] { setExitStatus(runDemo(*options)); });
 }
 

@@ -4,6 +4,7 @@
 #include <memory>
 
 #include "commands.h"
+#include "presentation_options.h"
 #include "shell/boot/ShellRun.h"
 
 namespace gameshell {
@@ -57,6 +58,7 @@ void addRunCommand(CLI::App& app) {
       ->check(CLI::ExistingFile);
   run->add_option_function<std::string>("--sdk-log", [options](const std::string& v) { options->sdkLog = v; },
                                         "Write every call the SDKs receive to FILE as JSON lines");
+  addPresentationOptions(*run, *options);
   run->callback([options] { setExitStatus(shell::runShell(*options)); });
 }
 

@@ -1,67 +1,27 @@
 // `gameshell demo` end to end: the built binary packs the demo game, serves it and runs the shell.
-#include <fcntl.h>
-#include <spawn.h>
-#include <sys/wait.h>
 
 #include <filesystem>
-#include <fstream>
-#include <sstream>
 #include <string>
 #include <vector>
 
 #include <gtest/gtest.h>
 
 #include "shell/assets/XChecklist.h"
+#include "support/Process.h"
 #include "support/TempDir.h"
-
-extern char** environ;
 
 namespace {
 
 namespace fs = std::filesystem;
 
-struct Outcome {
-  int status = -1;
-  std::string out;
-  std::string err;
-};
+using Outcome = testsupport::ProcessOutcome;
 
-std::string readFile(const fs::path& path) {
-  std::ifstream file(path, std::ios::binary);
-  std::ostringstream text;
-  text << file.rdbuf();
-  return text.str();
-}
+std::string readFile(const fs::path& path) { return testsupport::readWholeFile(path); }
 
 // Runs gameshell with `args`, its input not a terminal and its temporary folder `tmp`.
 Outcome runGameshell(std::vector<std::string> args, const fs::path& tmp) {
-  fs::create_directories(tmp);
-  const fs::path out = tmp.parent_path() / "stdout", err = tmp.parent_path() / "stderr";
   args.insert(args.begin(), GS_GAMESHELL);
-  std::vector<char*> argv;
-  for (auto& a : args) argv.push_back(a.data());
-  argv.push_back(nullptr);
-  std::vector<std::string> env = {"TMPDIR=" + tmp.string()};
-  for (char** e = environ; *e; ++e)
-    if (std::string_view(*e).substr(0, 7) != "TMPDIR=") env.emplace_back(*e);
-  std::vector<char*> envp;
-  for (auto& e : env) envp.push_back(e.data());
-  envp.push_back(nullptr);
-
-  posix_spawn_file_actions_t files;
-  posix_spawn_file_actions_init(&files);
-  posix_spawn_file_actions_addopen(&files, 0, "/dev/null", O_RDONLY, 0);
-  posix_spawn_file_actions_addopen(&files, 1, out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-  posix_spawn_file_actions_addopen(&files, 2, err.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-  Outcome outcome;
-  pid_t pid = 0;
-  int wait = 0;
-  if (::posix_spawn(&pid, argv[0], &files, nullptr, argv.data(), envp.data()) == 0 && ::waitpid(pid, &wait, 0) == pid)
-    outcome.status = WIFEXITED(wait) ? WEXITSTATUS(wait) : -1;
-  posix_spawn_file_actions_destroy(&files);
-  outcome.out = readFile(out);
-  outcome.err = readFile(err);
-  return outcome;
+  return testsupport::runProcess(std::move(args), tmp);
 }
 
 // Every line of `expected` appears in `text`, each after the one before it.
@@ -134,6 +94,7 @@ TEST_F(GameshellDemo, UpdatesRestartsIntoTheNewContentAndRunsIt) {
                                          "net: joined the chat room lobby (1 member(s))",
                                          "net: [lobby] player1: hello from content version 2",
                                          "net: disconnected",
+                                         "title: the title screen is shown",
                                          "game: waited 0.5 s",
                                          "game: done",
                                          "demo: content version 2 is installed",

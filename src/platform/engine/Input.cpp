@@ -27,6 +27,7 @@ struct State {
   std::vector<KeyCode> releaseNextFrame;
   bool mouseHeld[kMouseButtons] = {}, mouseDown[kMouseButtons] = {}, mouseUp[kMouseButtons] = {};
   glm::vec3 mousePosition{0.0f};
+  glm::vec2 mouseDelta{0.0f};
   std::vector<Touch> touches;
 };
 
@@ -63,6 +64,7 @@ bool Input::GetMouseButton(int button) { return validButton(button) && state().m
 bool Input::GetMouseButtonDown(int button) { return validButton(button) && state().mouseDown[button]; }
 bool Input::GetMouseButtonUp(int button) { return validButton(button) && state().mouseUp[button]; }
 glm::vec3 Input::mousePosition() { return state().mousePosition; }
+glm::vec2 Input::mouseDelta() { return state().mouseDelta; }
 
 int Input::touchCount() { return static_cast<int>(state().touches.size()); }
 
@@ -76,6 +78,21 @@ Touch Input::GetTouch(int index) {
 }
 
 const std::vector<Touch>& Input::touches() { return state().touches; }
+
+std::vector<Pointer> Input::pointers() {
+  const State& s = state();
+  std::vector<Pointer> result;
+  if (s.touches.empty()) {
+    result.push_back({Pointer::kMouseId, glm::vec2(s.mousePosition), s.mouseDelta, s.mouseHeld[0], s.mouseDown[0],
+                      s.mouseUp[0]});
+    return result;
+  }
+  for (const Touch& t : s.touches) {
+    const bool up = t.phase == TouchPhase::Ended || t.phase == TouchPhase::Canceled;
+    result.push_back({t.fingerId, t.position, t.deltaPosition, !up, t.phase == TouchPhase::Began, up});
+  }
+  return result;
+}
 
 void Input::injectKeyDown(KeyCode key) { inject({Injection::KeyDown, key}); }
 void Input::injectKeyUp(KeyCode key) { inject({Injection::KeyUp, key}); }
@@ -114,6 +131,7 @@ void Input::beginFrame() {
     t.deltaPosition = glm::vec2(0.0f);
   }
 
+  const glm::vec3 mouseBefore = s.mousePosition;
   for (auto& in : injected) {
     switch (in.kind) {
       case Injection::KeyDown: pressKey(s, in.key); break;
@@ -132,9 +150,21 @@ void Input::beginFrame() {
         }
         break;
       case Injection::MouseMove: s.mousePosition = in.position; break;
-      case Injection::Touches: s.touches = std::move(in.touches); break;
+      case Injection::Touches: {
+        // A finger that was already down moved by the difference from where it was.
+        for (Touch& t : in.touches) {
+          auto before = std::find_if(s.touches.begin(), s.touches.end(),
+                                     [&](const Touch& old) { return old.fingerId == t.fingerId; });
+          t.deltaPosition = (before != s.touches.end() && t.phase != TouchPhase::Began)
+                                ? t.position - before->position
+                                : glm::vec2(0.0f);
+        }
+        s.touches = std::move(in.touches);
+        break;
+      }
     }
   }
+  s.mouseDelta = glm::vec2(s.mousePosition - mouseBefore);
 }
 
 void Input::reset() {
@@ -151,6 +181,7 @@ void Input::reset() {
   std::fill(std::begin(s.mouseDown), std::end(s.mouseDown), false);
   std::fill(std::begin(s.mouseUp), std::end(s.mouseUp), false);
   s.mousePosition = glm::vec3(0.0f);
+  s.mouseDelta = glm::vec2(0.0f);
   s.touches.clear();
 }
 

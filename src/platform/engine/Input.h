@@ -9,6 +9,19 @@
 
 namespace engine {
 
+// A finger or the mouse as the UI sees it: where it is, how far it moved since the last frame, and
+// whether it is pressed, went down or came up in this frame.
+struct Pointer {
+  static constexpr int kMouseId = -1;
+
+  int id = kMouseId;  // a touch's finger id, or kMouseId
+  glm::vec2 position{0.0f};
+  glm::vec2 delta{0.0f};
+  bool pressed = false;
+  bool down = false;
+  bool up = false;
+};
+
 // Keys, mouse and touches as seen in the current frame. Input is injected (by tests, the command line or
 // a window layer, from any thread) and takes effect at the start of the next frame.
 class Input {
@@ -25,11 +38,17 @@ class Input {
   static bool GetMouseButtonDown(int button);
   static bool GetMouseButtonUp(int button);
   static glm::vec3 mousePosition();
+  // How far the mouse moved in this frame.
+  static glm::vec2 mouseDelta();
 
   static int touchCount();
   // The touch at `index`; a default Touch with an error log when out of range.
   static Touch GetTouch(int index);
   static const std::vector<Touch>& touches();
+
+  // The pointers of this frame: every touch, or, while no finger is on the screen, the mouse with its
+  // left button (a phone has no mouse; a desktop window turns its mouse into a touch).
+  static std::vector<Pointer> pointers();
 
   // Injection, any thread; applied at the start of the next frame in the order given.
   static void injectKeyDown(KeyCode key);

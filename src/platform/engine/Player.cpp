@@ -6,6 +6,7 @@
 #include "platform/engine/Application.h"
 #include "platform/engine/Component.h"
 #include "platform/engine/Debug.h"
+#include "platform/engine/FrameHooks.h"
 #include "platform/engine/Input.h"
 #include "platform/engine/Layers.h"
 #include "platform/engine/Lifecycle.h"
@@ -83,6 +84,7 @@ void Player::step() {
 
   Lifecycle::runStarts();
   Lifecycle::runUpdates();
+  FrameHooks::runAfterUpdate();
   TaskRunner::resumeTasks(FramePhase::Update);
   Lifecycle::runLateUpdates();
   Lifecycle::runGUI();

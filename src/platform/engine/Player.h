@@ -10,7 +10,7 @@ namespace engine {
 // The frame loop. One step: advance time; apply injected input and drain the main-thread queue
 // (background completions, engine messages) and the local work that is due (LocalWork: with a fixed step
 // the frame waits for it); finish pending scene loads, unloads and asset unloads;
-// Start for components that have not started, Update; resume frame tasks whose wait is over; LateUpdate;
+// Start for components that have not started, Update, the frame hooks; resume frame tasks whose wait is over; LateUpdate;
 // the GUI pass; end-of-frame waits; deferred destroys.
 class Player {
  public:

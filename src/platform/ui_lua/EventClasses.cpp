@@ -53,6 +53,8 @@ GameObject* pointerPress(Data d) { return d.pointerPress.get(); }
 GameObject* lastPress(Data d) { return d.lastPress.get(); }
 GameObject* rawPointerPress(Data d) { return d.rawPointerPress.get(); }
 GameObject* pointerDrag(Data d) { return d.pointerDrag.get(); }
+// What the pointer is over now; relays hand Lua this rather than the whole raycast result.
+GameObject* currentRaycastObject(Data d) { return d.pointerCurrentRaycast.gameObject.get(); }
 bool isPointerMoving(Data d) { return d.IsPointerMoving(); }
 bool isScrolling(Data d) { return d.IsScrolling(); }
 
@@ -116,6 +118,7 @@ void describeEventClasses() {
       .property<&lastPress>("lastPress")
       .property<&rawPointerPress>("rawPointerPress")
       .property<&pointerDrag>("pointerDrag")
+      .property<&currentRaycastObject>("currentRaycastObject")
       .method<&isPointerMoving>("IsPointerMoving")
       .method<&isScrolling>("IsScrolling")
       .enumeration<Button>("InputButton", {{"Left", Button::Left}, {"Right", Button::Right}, {"Middle", Button::Middle}});

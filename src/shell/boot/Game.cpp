@@ -9,6 +9,7 @@
 #include "platform/engine/Screen.h"
 #include "platform/engine/Transform.h"
 #include "platform/engine/Waits.h"
+#include "platform/tween/Tweens.h"
 #include "shell/assets/XLoader.h"
 #include "shell/core/CoroutineHelper.h"
 #include "shell/core/GamePrefs.h"
@@ -181,6 +182,10 @@ void Game::Cleanup() {
   clearStep("luaNetworkMsg", [] { luaNetworkMsg.reset(); });
   clearStep("Network.CConnectionMgr_closeConnection", [] { Network::CConnectionMgr_closeConnection(); });
   clearStep("onAndroidBackKey", [] { PhoneKit::androidBackKey = nullptr; });
+  clearStep("tweens", [] {
+    tween::Tweens::KillAll(false);
+    tween::Tweens::Reset();
+  });
   clearStep("HttpDownloadHelper.StopDownload", [] { HttpDownloadHelper::StopDownload(); });
   clearStep("CoroutineHelper.Destroy", [] { CoroutineHelper::Destroy(); });
   clearStep("XUpdater.Clear", [] { XUpdater::Clear(); });

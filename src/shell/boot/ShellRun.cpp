@@ -5,11 +5,15 @@
 #include "platform/engine/Application.h"
 #include "platform/engine/Component.h"
 #include "platform/engine/GameObject.h"
+#include "platform/engine/InputScript.h"
 #include "platform/engine/Player.h"
 #include "platform/engine/SceneManager.h"
+#include "platform/engine/Screen.h"
 #include "platform/engine/Time.h"
 #include "platform/sdks/EventLog.h"
 #include "platform/sdks/Scenario.h"
+#include "platform/window/DesktopWindow.h"
+#include "platform/window/FrameCapture.h"
 #include "shell/boot/BuiltInScenes.h"
 #include "shell/boot/Game.h"
 #include "shell/core/Defines.h"
@@ -65,6 +69,20 @@ int runShell(const RunOptions& options) {
   }
   engine::Debug::setFilter(options.logLevel);
   if (options.fixedStep > 0) engine::Time::setFixedStep(options.fixedStep);
+
+  if (options.screenWidth > 0 && options.screenHeight > 0)
+    engine::Screen::setResolution(options.screenWidth, options.screenHeight);
+  std::optional<engine::InputScriptPlayer> input;
+  if (options.inputScript) {
+    auto script = engine::InputScript::Load(*options.inputScript);
+    if (!script) return 1;
+    input.emplace(std::move(*script));
+  }
+  std::unique_ptr<window::FrameCapture> capture;
+  if (options.captureDir && !(capture = window::FrameCapture::Start(*options.captureDir, options.captureEvery)))
+    return 1;
+  std::unique_ptr<window::DesktopWindow> desktop;
+  if (options.window && !(desktop = window::DesktopWindow::Open("gameshell"))) return 1;
 
   registerBuiltInScenes();
   auto* watcher = engine::GameObject::Create("-- BOOT WATCHER --");

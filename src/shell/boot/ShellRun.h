@@ -25,10 +25,17 @@ struct RunOptions {
   std::optional<std::string> sdkLog;       // where every SDK call is written as JSON lines
   // Folders searched first for the native network library (before the default search path).
   std::vector<std::string> networkLibraryPath;
+  std::optional<std::string> inputScript;  // scripted input file (docs/input-script.md)
+  bool window = false;                      // show the screen in a desktop window
+  int screenWidth = 0, screenHeight = 0;    // 0: the engine's default screen size
+  std::optional<std::string> captureDir;    // write drawn frames there as PNG
+  int captureEvery = 1;
 };
 
 // Boots the "Loader" scene and runs frames until the content quits or a limit is reached. Returns the
-// process exit status: 0 for a quit or a reached limit, 1 when the boot failed.
+// process exit status: 0 for a quit or a reached limit, 1 when the boot failed or the run could not be set
+// up (a missing checklist, an unreadable input script, no display for a window, a capture folder that
+// cannot be written).
 int runShell(const RunOptions& options);
 
 }  // namespace shell

@@ -14,6 +14,7 @@
 #include "platform/engine/Screen.h"
 #include "platform/engine/Transform.h"
 #include "platform/engine/testing/World.h"
+#include "platform/tween/Tweens.h"
 #include "shell/assets/XLoader.h"
 #include "shell/boot/BuiltInScenes.h"
 #include "shell/core/MyAppInfo.h"
@@ -132,6 +133,21 @@ TEST_F(GameTest, NetworkMessagesReachTheFunctionFoundFirstUntilCleanup) {
   Game::Cleanup();
   Game::OnNetworkMsg("after cleanup", 5, false);
   lua("assert(got[3] == 'replacement')");
+}
+
+TEST_F(GameTest, CleanupStopsEveryTweenWithoutCompletingIt) {
+  auto* t = engine::GameObject::Create("spinner")->transform();
+  int completed = 0;
+  tween::Tweens::Scale(t, 2.0f, 1.0)->OnComplete([&] { ++completed; });
+  tween::Tweens::LocalRotate(t, {0, 0, 90}, 1.0)->SetLoops(-1);
+  world.step(3);
+  const glm::vec3 scale = t->localScale();
+  Game::Cleanup();
+  EXPECT_EQ(tween::Tweens::activeCount(), 0);
+  EXPECT_FALSE(tween::Tweens::hostInstalled());
+  world.step(60);
+  EXPECT_EQ(t->localScale(), scale);
+  EXPECT_EQ(completed, 0);
 }
 
 TEST_F(GameTest, ErrorsRaisedByLuaHandlersAreContainedAndLogged) {

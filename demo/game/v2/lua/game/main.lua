@@ -1,10 +1,12 @@
 -- The game of content version 2, which the content server offers: it keeps a launch count in the
--- preferences, shows the new banner, a sprite and the arena out of bundles, and fetches the bonus
--- module the first time it runs, goes through the channel's login, an ad and a purchase, then chats on
--- the game server that the gateway names.
+-- preferences, shows the new banner, a sprite and the arena out of bundles, fetches the bonus module the
+-- first time it runs, goes through the channel's login, an ad and a purchase, chats on the game server
+-- that the gateway names, and ends on the title screen: at once when it runs headless, when the window
+-- closes when it runs in one.
 local Mods = require("game.mods")
 local Sdk = require("game.sdk")
 local Net = require("game.net")
+local Title = require("game.title")
 
 local Game = {}
 
@@ -69,11 +71,12 @@ function Game.start()
     local gateway = CS.XUpdater.gateway
     Net.chat(gateway and gateway.gameServerAddress, "player" .. CS.GamePrefs.GetInt("demo.launches", 0),
       "hello from content version " .. version)
+    Title.show()
     local started = CS.Time.time
     Yield(CS.WaitForSeconds(0.5))
     print(string.format("game: waited %.1f s", CS.Time.time - started))
     print("game: done")
-    CS.Application.Quit()
+    if not CS.DesktopWindow.isOpen then CS.Application.Quit() end
   end)
 end
 

@@ -1,0 +1,20 @@
+#pragma once
+
+#include "platform/engine/Component.h"
+#include "platform/luavm/Table.h"
+
+namespace shell {
+
+// Calls "OnPointerDown" and "OnPointerUp" of a Lua table, without arguments, from the entries of an
+// event-trigger component that the screen binds to OnPointerDown() and OnPointerUp().
+class EventTriggerHander : public engine::Component {
+ public:
+  void SetCallBackHander(const luavm::Table& luaTab) { _luaTable = luaTab; }
+  void OnPointerDown();
+  void OnPointerUp();
+
+ private:
+  luavm::Table _luaTable;
+};
+
+}  // namespace shell

@@ -1,0 +1,117 @@
+// `gameshell run` with a desktop window, captured frames and scripted input, on the demo's title screen.
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "support/Process.h"
+#include "support/TempDir.h"
+#include "support/VirtualDisplay.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+void write(const fs::path& path, const std::string& text) {
+  fs::create_directories(path.parent_path());
+  std::ofstream(path) << text;
+}
+
+// The demo's title screen and its Lua, packed as content of its own: an entry module that shows the
+// screen, prints what it hears and stays until the input script quits.
+class RunWindowTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    const fs::path demo = fs::path(GS_SOURCE_DIR) / "demo/game/v2";
+    const fs::path project = dir / "project";
+    fs::create_directories(project / "assets");
+    fs::copy(demo / "assets/title", project / "assets/title", fs::copy_options::recursive);
+    write(project / "lua/game/title.lua", testsupport::readWholeFile(demo / "lua/game/title.lua"));
+    write(project / "content.json",
+          R"({"version": 1, "bundleRules": [{"directory": "title/", "rule": "PackToRootFolder"}]})");
+    write(project / "lua/auto_update.lua", R"(
+      CS.XLoader.Initialize(false)
+      x_coroutine.create(function()
+        Yield()
+        require("game.title").show()
+        print("window open: " .. tostring(CS.DesktopWindow.isOpen))
+      end)
+    )");
+    auto packed = gameshell({"pack", project.string(), (dir / "out").string()});
+    ASSERT_EQ(packed.status, 0) << packed.out << packed.err;
+  }
+
+  testsupport::ProcessOutcome gameshell(std::vector<std::string> args, std::vector<std::string> env = {}) {
+    args.insert(args.begin(), GS_GAMESHELL);
+    return testsupport::runProcess(std::move(args), dir / "tmp", env);
+  }
+  std::vector<std::string> runArgs(std::vector<std::string> extra) {
+    std::vector<std::string> args = {"run", "--package", (dir / "out/package").string(), "--data", (dir / "data").string(),
+                                     "--size", "270x480"};
+    args.insert(args.end(), extra.begin(), extra.end());
+    return args;
+  }
+
+  testsupport::TempDir dir_;
+  fs::path dir{dir_.path()};
+};
+
+// At 270x480 the screen is half the design size: Play's centre is at (135, 180) from the bottom left,
+// the gem's at (135, 110). The runs are paced at 60 frames a second, and the screen's bundle loads in the
+// background in a few frames: the input comes two seconds later.
+constexpr const char* kScript = R"({"events": [
+  {"frame": 120, "click": [135, 180]},
+  {"frame": 130, "drag": [[135, 110], [185, 150]], "frames": 5},
+  {"frame": 145, "quit": true}]})";
+
+TEST_F(RunWindowTest, TheWindowShowsTheTitleScreenTakesAScriptedClickAndQuits) {
+  if (testsupport::VirtualDisplay::program().empty()) GTEST_SKIP() << "Xvfb is not installed: no display to open a window on";
+  testsupport::VirtualDisplay x;
+  ASSERT_FALSE(x.display().empty()) << "Xvfb did not start";
+  write(dir / "input.json", kScript);
+  auto run = gameshell(runArgs({"--window", "--input", (dir / "input.json").string(), "--capture", (dir / "frames").string(),
+                                "--capture-every", "140"}),
+                       {"DISPLAY=" + x.display(), "SDL_AUDIODRIVER=dummy",
+                        "LSAN_OPTIONS=suppressions=" GS_SOURCE_DIR "/tests/support/lsan-display.supp"});
+  EXPECT_EQ(run.status, 0) << run.out << run.err;
+  EXPECT_NE(run.out.find("title: the title screen is shown"), std::string::npos) << run.out << run.err;
+  EXPECT_NE(run.out.find("window open: true"), std::string::npos) << run.out;
+  EXPECT_NE(run.out.find("title: Play clicked (1) at 135, 180"), std::string::npos) << run.out << run.err;
+  EXPECT_NE(run.out.find("title: gem dropped at 185, 150"), std::string::npos) << run.out;
+  EXPECT_TRUE(fs::is_regular_file(dir / "frames/frame-000141.png"));
+}
+
+TEST_F(RunWindowTest, HeadlessRunsCaptureFramesAndRefuseBadSetUps) {
+  write(dir / "input.json", kScript);
+  auto run = gameshell(runArgs({"--input", (dir / "input.json").string(), "--capture", (dir / "frames").string(),
+                                "--capture-every", "70"}),
+                       {"DISPLAY="});
+  EXPECT_EQ(run.status, 0) << run.out << run.err;
+  EXPECT_NE(run.out.find("window open: false"), std::string::npos) << run.out;
+  EXPECT_NE(run.out.find("title: Play clicked (1)"), std::string::npos) << run.out;
+  for (const char* frame : {"frame-000001.png", "frame-000071.png", "frame-000141.png"})
+    EXPECT_TRUE(fs::is_regular_file(dir / "frames" / frame)) << frame;
+  EXPECT_FALSE(fs::exists(dir / "frames/frame-000002.png"));
+
+  write(dir / "blocker", "a file where the folder should be");
+  auto unwritable = gameshell(runArgs({"--capture", (dir / "blocker/frames").string(), "--frames", "3"}));
+  EXPECT_EQ(unwritable.status, 1);
+  EXPECT_NE(unwritable.err.find("[FrameCapture] cannot write frames into " + (dir / "blocker/frames").string()),
+            std::string::npos)
+      << unwritable.err;
+
+  write(dir / "bad.json", R"({"events": [{"frame": 3, "tap": [1, 2], "key": "A"}]})");
+  auto malformed = gameshell(runArgs({"--input", (dir / "bad.json").string(), "--frames", "3"}));
+  EXPECT_EQ(malformed.status, 1);
+  EXPECT_NE(malformed.err.find("[InputScript] " + (dir / "bad.json").string() + ": event 0: an event needs exactly one"),
+            std::string::npos)
+      << malformed.err;
+
+  auto noDisplay = gameshell(runArgs({"--window", "--frames", "3"}), {"DISPLAY=", "WAYLAND_DISPLAY="});
+  EXPECT_EQ(noDisplay.status, 1);
+  EXPECT_NE(noDisplay.err.find("[DesktopWindow.Open]"), std::string::npos) << noDisplay.err;
+}
+
+}  // namespace
