@@ -151,6 +151,16 @@ TEST(PackFailureTest, EveryErrorIsReportedAndThePreviousOutputStays) {
   EXPECT_EQ(readTree(project.out()), before);
 }
 
+TEST(PackFailureTest, AnAssetRefusedForItsOwnFaultIsNotReportedMissingByWhatReferencesIt) {
+  BrokenProject project;
+  project.write("assets/materials/hero.mat", "{\"type\": ");
+  project.write("assets/prefab/hero.prefab",
+                R"({"type": "GameObject", "x": {"$asset": "materials/hero.mat"}})");
+  auto result = pack::packContent(project.root().string(), project.out());
+  EXPECT_EQ(result.errors.size(), 1u) << describe(result);
+  EXPECT_TRUE(hasError(result, "/assets/materials/hero.mat", "is not a JSON asset document"));
+}
+
 // Runs packtool and gives its exit status and everything it printed.
 std::pair<int, std::string> runPacktool(const std::string& src, const std::string& out) {
   std::string command = std::string("'") + GS_PACKTOOL + "' '" + src + "' '" + out + "' 2>&1";
