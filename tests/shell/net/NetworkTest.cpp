@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <fstream>
 #include <thread>
 
 #include "gameserver/GameServer.h"
@@ -226,6 +227,15 @@ TEST(NetworkLibraryLoading, AMissingLibraryIsLoggedOnceAndEveryCallGivesNothing)
   EXPECT_EQ(Network::readString(nullptr), "");
   Network::CConnectionMgr_updateNetMsg(0.1);
   EXPECT_EQ(log.count("[Network] cannot load networkdll (libnetworkdll.so) from " + empty.path()), 1u);
+}
+
+TEST(NetworkLibraryLoading, ALibraryThatCannotBeLoadedIsLoggedBeforeTheNextFolderIsTried) {
+  testsupport::LogCapture log;
+  testsupport::TempDir broken;
+  std::ofstream(broken / "libnetworkdll.so") << "not a shared library";
+  NetworkLibrary::setSearchPath({broken.path(), GS_NETWORKDLL_DIR});
+  EXPECT_NE(Network::NetMsg_getInstance(), nullptr);  // the next folder's library
+  EXPECT_TRUE(log.containsError("[Network] cannot load " + (broken / "libnetworkdll.so")));
 }
 
 TEST(NetworkLibraryLoading, TheDefaultSearchPathStartsWithTheEnvironmentThenTheExecutablesFolder) {
