@@ -2,6 +2,10 @@
 
 #include <CLI/CLI.hpp>
 
+#include <cmath>
+#include <cstdlib>
+#include <string>
+
 namespace gameshell {
 
 // Each command registers its subcommand and options; its callback stores the process exit status.
@@ -12,5 +16,18 @@ void addDemoCommand(CLI::App& app);
 void addGameServerCommand(CLI::App& app);
 int exitStatus();
 void setExitStatus(int status);
+
+// A finite number above 0 (from 0 up when `zeroAllowed`). CLI11's own number checks let NaN through and
+// print their range with every digit of the largest double, even for a value that is not a number.
+inline CLI::Validator finiteNumber(bool zeroAllowed) {
+  return CLI::Validator(
+      [zeroAllowed](std::string& text) -> std::string {
+        char* end = nullptr;
+        const double value = std::strtod(text.c_str(), &end);
+        const bool ok = !text.empty() && *end == '\0' && std::isfinite(value) && (zeroAllowed ? value >= 0 : value > 0);
+        return ok ? "" : text + (zeroAllowed ? " is not a number from 0 up" : " is not a number above 0");
+      },
+      zeroAllowed ? "NONNEGATIVE" : "POSITIVE", zeroAllowed ? "NONNEGATIVE" : "POSITIVE");
+}
 
 }  // namespace gameshell

@@ -203,8 +203,8 @@ void addDemoCommand(CLI::App& app) {
       "Persistent storage folder to use and keep (default: a fresh one); a second run finds the content up to date");
   demo->add_flag("--keep", options->keep, "Keep the temporary folder with the packed trees");
   demo->add_option("--fixed-step", options->fixedStep, "Step with a fixed time step, without frame pacing")
-      ->check(CLI::PositiveNumber);
-  demo->add_option("--seconds", options->maxSeconds, "Stop the shell after S seconds")->check(CLI::NonNegativeNumber);
+      ->check(finiteNumber(false));
+  demo->add_option("--seconds", options->maxSeconds, "Stop the shell after S seconds")->check(finiteNumber(true));
   demo->add_option_function<std::string>("--sdk-log", [options](const std::string& v) { options->sdkLog = v; },
                                          "Write every call the SDKs receive to FILE as JSON lines");
   addPresentationOptions(*demo, options->presentation);

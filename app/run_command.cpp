@@ -42,10 +42,10 @@ void addRunCommand(CLI::App& app) {
       ->default_str("android");
   run->add_option_function<std::string>("--app-version", [options](const std::string& v) { options->appVersion = v; },
                                         "Application version name X.Y.Z");
-  run->add_option("--frames", options->maxFrames, "Stop after N frames")->check(CLI::NonNegativeNumber);
-  run->add_option("--seconds", options->maxSeconds, "Stop after S seconds")->check(CLI::NonNegativeNumber);
+  run->add_option("--frames", options->maxFrames, "Stop after N frames")->check(finiteNumber(true));
+  run->add_option("--seconds", options->maxSeconds, "Stop after S seconds")->check(finiteNumber(true));
   run->add_option("--fixed-step", options->fixedStep, "Step with a fixed time step, without frame pacing")
-      ->check(CLI::PositiveNumber);
+      ->check(finiteNumber(false));
   run->add_option("--network-library-path", options->networkLibraryPath,
                   "Folder to look in first for the network library (libnetworkdll.so); may repeat")
       ->check(CLI::ExistingDirectory);

@@ -147,6 +147,28 @@ TEST_F(GameshellDemo, RunRefusesASdkScenarioThatDoesNotLoad) {
   EXPECT_NE(unwritable.err.find("[gameshell] cannot write the SDK log"), std::string::npos) << unwritable.err;
 }
 
+TEST_F(GameshellDemo, NumberOptionsOutOfRangeSayWhatIsExpected) {
+  struct Case {
+    std::vector<std::string> args;
+    const char* message;
+  };
+  const Case cases[] = {
+      {{"run", "--fixed-step", "0"}, "--fixed-step: 0 is not a number above 0"},
+      {{"run", "--fixed-step", "nan"}, "--fixed-step: nan is not a number above 0"},
+      {{"run", "--seconds", "abc"}, "--seconds: abc is not a number from 0 up"},
+      {{"run", "--seconds", "inf"}, "--seconds: inf is not a number from 0 up"},
+      {{"run", "--frames", "-1"}, "--frames: -1 is not a number from 0 up"},
+      {{"demo", "--fixed-step", "-0.5"}, "--fixed-step: -0.5 is not a number above 0"},
+      {{"demo", "--seconds", "-1"}, "--seconds: -1 is not a number from 0 up"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.message);
+    Outcome run = runGameshell(c.args, tmp);
+    EXPECT_NE(run.status, 0);
+    EXPECT_NE(run.err.find(c.message), std::string::npos) << run.err;
+  }
+}
+
 TEST_F(GameshellDemo, SecondRunOnTheSameDataFindsTheContentUpToDate) {
   ASSERT_EQ(demo({"--data", data.string()}).status, 0);
   Outcome again = demo({"--data", data.string()});

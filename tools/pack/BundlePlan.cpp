@@ -78,6 +78,8 @@ class Planner {
       return Fail(sourceFile, fmt::format("has the same asset path as {0} (asset paths ignore case)",
                                           it->second.sourceFile));
     }
+    // Noted until the asset is taken, so that what references a refused asset is not also reported.
+    refused_.insert(entry);
     SourceAsset asset;
     asset.sourceFile = sourceFile;
     asset.bundle =
@@ -109,6 +111,7 @@ class Planner {
       }
     }
     if (asset.bundle) bundleNames_.insert(*asset.bundle);
+    refused_.erase(entry);
     assets_.emplace(entry, std::move(asset));
   }
 
@@ -150,7 +153,9 @@ class Planner {
         continue;
       }
       auto target = assets_.find(AssetPath::entryName(reference));
-      if (target == assets_.end()) {
+      if (target == assets_.end() && refused_.contains(AssetPath::entryName(reference))) {
+        continue;  // its own error says why
+      } else if (target == assets_.end()) {
         Fail(asset.sourceFile, fmt::format("references \"{0}\", which is not under assets/", reference));
       } else if (!target->second.bundle) {
         Fail(asset.sourceFile,
@@ -210,6 +215,7 @@ class Planner {
   const std::string& projectFile_;
   std::vector<PackError>& errors_;
   std::map<std::string, SourceAsset> assets_;  // by entry name
+  std::set<std::string> refused_;  // entries whose file was refused
   std::set<std::string> bundleNames_;
   std::map<std::string, std::set<std::string>> directDependencies_;
   BundlePlan plan_;

@@ -6,12 +6,28 @@
 #include <algorithm>
 #include <array>
 #include <set>
+#include <string_view>
 
 #include "pack/JsonText.h"
 #include "platform/engine/Files.h"
 
 namespace pack {
 namespace {
+
+// Asset paths are lower case, relative, separated by single "/" and hold no "." or ".." segment: a rule
+// directory that is not of that form would silently never match.
+bool canNeverMatch(std::string_view directory) {
+  if (directory.front() == '/' || directory.find('\\') != std::string_view::npos ||
+      std::any_of(directory.begin(), directory.end(), [](char c) { return c >= 'A' && c <= 'Z'; })) {
+    return true;
+  }
+  size_t start = 0;
+  for (size_t slash; (slash = directory.find('/', start)) != std::string_view::npos; start = slash + 1) {
+    std::string_view segment = directory.substr(start, slash - start);
+    if (segment.empty() || segment == "." || segment == "..") return true;
+  }
+  return false;
+}
 
 using shell::XChecklist;
 
@@ -127,13 +143,10 @@ class ProjectReader {
         value = ReadEnum(it->value, kRuleNames, where + "\"rule\"");
       }
       if (!directory || !value) continue;
-      // The shell lower-cases asset paths before it matches them, and they are relative: such a rule
-      // would silently never match.
-      if (directory->front() == '/' ||
-          std::any_of(directory->begin(), directory->end(), [](char c) { return c >= 'A' && c <= 'Z'; })) {
+      if (canNeverMatch(*directory)) {
         Fail(
             fmt::format("{0}directory \"{1}\" can never match: asset paths are matched in lower case and "
-                        "relative to assets/ (\"imagev1/icon.png\")",
+                        "relative to assets/, one \"/\" between folders (\"imagev1/icon.png\")",
                         where, *directory));
         continue;
       }

@@ -2,6 +2,9 @@
 
 #include <httplib.h>
 
+#include <sys/socket.h>
+
+#include <chrono>
 #include <filesystem>
 
 namespace serve {
@@ -26,6 +29,12 @@ bool ContentServer::start(int port, std::string* error) {
   server_->set_logger([this](const httplib::Request& req, const httplib::Response& res) {
     if (log_) log_(req.method, req.path, res.status);
   });
+  // httplib's default adds SO_REUSEPORT, with which a second server binds a port that one already serves
+  // and takes a share of its requests; SO_REUSEADDR alone refuses that and still rebinds at once.
+  server_->set_socket_options([](socket_t sock) {
+    int yes = 1;
+    ::setsockopt(sock, SOL_SOCKET, SO_REUSEADDR, &yes, sizeof yes);
+  });
   const char* host = "127.0.0.1";
   port_ = port == 0 ? server_->bind_to_any_port(host) : (server_->bind_to_port(host, port) ? port : -1);
   if (port_ <= 0) {
@@ -33,7 +42,13 @@ bool ContentServer::start(int port, std::string* error) {
     port_ = 0;
     return false;
   }
-  thread_ = std::thread([this] { server_->listen_after_bind(); });
+  listenEnded_ = false;
+  thread_ = std::thread([this] {
+    server_->listen_after_bind();
+    listenEnded_ = true;
+  });
+  // stop() is lost on a server that is not running yet, and the join would then wait for ever.
+  while (!server_->is_running() && !listenEnded_) std::this_thread::sleep_for(std::chrono::milliseconds(1));
   return true;
 }
 

@@ -93,9 +93,10 @@ void Network::NetMsg_writeDouble(void* p, double v) { call(writeDouble, p, v); }
 void Network::NetMsg_writeBoolean(void* p, bool v) { call(writeBoolean, p, v ? 1 : 0); }
 
 void Network::NetMsg_writeString(void* p, const std::string& text, int32_t sz) {
-  // A count past the text would make the library read beyond it.
+  // A count past the text would make the library read beyond it. A negative one ("up to the first NUL")
+  // stays inside it too, since the text ends in a NUL.
   const auto bytes = static_cast<int32_t>(std::min<size_t>(text.size(), INT32_MAX));
-  call(writeString, p, text.c_str(), std::clamp(sz, 0, bytes));
+  call(writeString, p, text.c_str(), sz < 0 ? -1 : std::min(sz, bytes));
 }
 
 std::string Network::readString(void* msgPtr) {

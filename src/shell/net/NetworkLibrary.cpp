@@ -55,6 +55,8 @@ void* open() {
     if (!std::filesystem::exists(path, ec)) continue;
     if ((s.handle = ::dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL))) return s.handle;
     lastError = ::dlerror();
+    // Said here, since a library found further on would otherwise stand in for this one unnoticed.
+    engine::Debug::LogError("[Network] cannot load {0}: {1}", path, lastError);
   }
   if ((s.handle = ::dlopen(file.c_str(), RTLD_NOW | RTLD_LOCAL))) return s.handle;
   if (lastError.empty()) lastError = ::dlerror();

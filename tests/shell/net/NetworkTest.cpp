@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <fstream>
 #include <thread>
 
 #include "gameserver/GameServer.h"
@@ -100,6 +101,7 @@ TEST_F(NetworkBridge, LuaWritesAndReadsEveryValueTypeThroughTheLibrary) {
       Network.NetMsg_endStruct(msg)
       Network.NetMsg_writeString(msg, "abc", 100)
       Network.NetMsg_writeString(msg, "abcdef", 2)
+      Network.NetMsg_writeString(msg, "upto\0rest", -1)
       written = Network.NetMsg_getCurrentMsgSize(msg)
     end)
   )lua");
@@ -114,7 +116,7 @@ TEST_F(NetworkBridge, LuaWritesAndReadsEveryValueTypeThroughTheLibrary) {
     Network.NetMsg_beginStruct(msg)
     empty, withNul = Network.readString(msg), Network.NetMsg_readString(msg)
     Network.NetMsg_endStruct(msg)
-    clamped, counted = Network.readString(msg), Network.readString(msg)
+    clamped, counted, toNul = Network.readString(msg), Network.readString(msg), Network.readString(msg)
     Network.NetMsg_releaseMsg(msg)
     assert(r[1] == 2 and r[2] == -7 and r[3] == 4000000000 and r[4] == -300 and r[5] == 65000)
     assert(r[6] == 0.25 and r[7] == 1e300 and r[8] == true)
@@ -124,6 +126,7 @@ TEST_F(NetworkBridge, LuaWritesAndReadsEveryValueTypeThroughTheLibrary) {
   EXPECT_EQ(global<std::string>("withNul"), std::string("a\0b", 3));
   EXPECT_EQ(global<std::string>("clamped"), "abc");
   EXPECT_EQ(global<std::string>("counted"), "ab");
+  EXPECT_EQ(global<std::string>("toNul"), "upto");  // a negative count: up to the first NUL
 }
 
 TEST_F(NetworkBridge, ConnectingTwiceInstallsTheOneCallbackAndEachEventArrivesOnce) {
@@ -224,6 +227,15 @@ TEST(NetworkLibraryLoading, AMissingLibraryIsLoggedOnceAndEveryCallGivesNothing)
   EXPECT_EQ(Network::readString(nullptr), "");
   Network::CConnectionMgr_updateNetMsg(0.1);
   EXPECT_EQ(log.count("[Network] cannot load networkdll (libnetworkdll.so) from " + empty.path()), 1u);
+}
+
+TEST(NetworkLibraryLoading, ALibraryThatCannotBeLoadedIsLoggedBeforeTheNextFolderIsTried) {
+  testsupport::LogCapture log;
+  testsupport::TempDir broken;
+  std::ofstream(broken / "libnetworkdll.so") << "not a shared library";
+  NetworkLibrary::setSearchPath({broken.path(), GS_NETWORKDLL_DIR});
+  EXPECT_NE(Network::NetMsg_getInstance(), nullptr);  // the next folder's library
+  EXPECT_TRUE(log.containsError("[Network] cannot load " + (broken / "libnetworkdll.so")));
 }
 
 TEST(NetworkLibraryLoading, TheDefaultSearchPathStartsWithTheEnvironmentThenTheExecutablesFolder) {

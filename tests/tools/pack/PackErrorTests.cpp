@@ -74,6 +74,12 @@ const ErrorCase kErrorCases[] = {
      "bundleRules[3]: \"rule\" must be one of"},
     {"RuleThatCanNeverMatch", [](BrokenProject& p) { p.editContent("\"sound/\"", "\"Sound/\""); },
      "/content.json", "can never match"},
+    {"RuleWithWindowsSeparators", [](BrokenProject& p) { p.editContent("\"sound/\"", "\"sound\\\\\""); },
+     "/content.json", "can never match"},
+    {"RuleWithAnEmptySegment", [](BrokenProject& p) { p.editContent("\"sound/\"", "\"sound//\""); },
+     "/content.json", "can never match"},
+    {"RuleStartingWithADotSegment", [](BrokenProject& p) { p.editContent("\"sound/\"", "\"./sound/\""); },
+     "/content.json", "can never match"},
     {"TypeForAMissingBundle",
      [](BrokenProject& p) { p.editContent("\"mods_dlc\": \"Mod\"", "\"mods_dlx\": \"Mod\""); },
      "/content.json", "bundleType[\"mods_dlx\"] names a bundle that no asset goes into"},
@@ -149,6 +155,16 @@ TEST(PackFailureTest, EveryErrorIsReportedAndThePreviousOutputStays) {
   EXPECT_TRUE(hasError(result, "/lua/broken.lua", "is not valid Lua"));
   EXPECT_TRUE(hasError(result, "/assets/prefab/hero.prefab", "not under assets/"));
   EXPECT_EQ(readTree(project.out()), before);
+}
+
+TEST(PackFailureTest, AnAssetRefusedForItsOwnFaultIsNotReportedMissingByWhatReferencesIt) {
+  BrokenProject project;
+  project.write("assets/materials/hero.mat", "{\"type\": ");
+  project.write("assets/prefab/hero.prefab",
+                R"({"type": "GameObject", "x": {"$asset": "materials/hero.mat"}})");
+  auto result = pack::packContent(project.root().string(), project.out());
+  EXPECT_EQ(result.errors.size(), 1u) << describe(result);
+  EXPECT_TRUE(hasError(result, "/assets/materials/hero.mat", "is not a JSON asset document"));
 }
 
 // Runs packtool and gives its exit status and everything it printed.

@@ -235,6 +235,37 @@ TEST(GatewayFileTest, SetsResVersionAndKeepsSections) {
   EXPECT_NE(error.find("JSON object"), std::string::npos) << error;
 }
 
+// Values the shell reads with a type it cannot read them as would stop or silently hold back every client.
+TEST(GatewayFileTest, RefusesParametersTheShellCannotRead) {
+  struct Case {
+    const char* source;
+    const char* fragment;
+  };
+  const Case cases[] = {
+      {R"({"minAppVersion": "1.x"})", "\"minAppVersion\" must be a version"},
+      {R"({"minAppVersion": 1})", "\"minAppVersion\" must be a version"},
+      {R"({"maintenanceTimeStamp": "soon"})", "\"maintenanceTimeStamp\" must be a whole number"},
+      {R"({"Android": {"resVersion": "abc"}})", "\"Android\": \"resVersion\" must be a whole number"},
+      {R"({"isAduitVersion": true})", "\"isAduitVersion\" must be a whole number"},
+      {R"({"storeUrl": ["https://x"]})", "\"storeUrl\" must be a string"},
+      {R"({"iOS": {"gameServerAddress": 7000}})", "\"iOS\": \"gameServerAddress\" must be a string"},
+      {R"({"maintenanceExcludeUDIDS": "abc"})", "\"maintenanceExcludeUDIDS\" must be an array of strings"},
+      {R"({"maintenanceExcludeUDIDS": ["abc", 1]})", "\"maintenanceExcludeUDIDS\" must be an array of strings"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.source);
+    std::string error;
+    EXPECT_FALSE(pack::GatewayFile::Make(std::string(c.source), 5, error));
+    EXPECT_NE(error.find(c.fragment), std::string::npos) << error;
+  }
+  std::string error;
+  EXPECT_TRUE(pack::GatewayFile::Make(
+      std::string(R"({"minAppVersion": "2", "maintenanceTimeStamp": 0, "maintenanceExcludeUDIDS": [],
+                      "Android": {"minAppVersion": "1.2.3", "resVersion": 4, "custom": [1, "x"]}})"),
+      5, error))
+      << error;
+}
+
 TEST(PackDemoTest, HelloContentPacks) {
   testsupport::TempDir out;
   auto result = pack::packContent(demoSource("hello").string(), out.path());
