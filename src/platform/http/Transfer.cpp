@@ -95,6 +95,14 @@ bool Transfer::configure(std::string& error) {
   curl_easy_setopt(easy_, CURLOPT_SSL_VERIFYHOST, 2L);
   curl_easy_setopt(easy_, CURLOPT_NOSIGNAL, 1L);
   if (options.timeoutSeconds > 0) curl_easy_setopt(easy_, CURLOPT_TIMEOUT, static_cast<long>(options.timeoutSeconds));
+  if (options.acceptGzip) curl_easy_setopt(easy_, CURLOPT_ACCEPT_ENCODING, "gzip");
+  if (options.lowSpeedBytesPerSecond > 0 && options.lowSpeedSeconds > 0) {
+    curl_easy_setopt(easy_, CURLOPT_LOW_SPEED_LIMIT, static_cast<long>(options.lowSpeedBytesPerSecond));
+    curl_easy_setopt(easy_, CURLOPT_LOW_SPEED_TIME, static_cast<long>(options.lowSpeedSeconds));
+  }
+  // HTTP/2 where the server offers it over TLS; connections are kept alive and shared by the multi handle.
+  curl_easy_setopt(easy_, CURLOPT_HTTP_VERSION, static_cast<long>(CURL_HTTP_VERSION_2TLS));
+  curl_easy_setopt(easy_, CURLOPT_PIPEWAIT, 1L);
   if (requestHeaders_) curl_easy_setopt(easy_, CURLOPT_HTTPHEADER, requestHeaders_);
   curl_easy_setopt(easy_, CURLOPT_HEADERFUNCTION, &Transfer::onHeaderLine);
   curl_easy_setopt(easy_, CURLOPT_HEADERDATA, this);
@@ -137,20 +145,59 @@ bool Transfer::emitHead() {
   curl_off_t length = -1;
   curl_easy_getinfo(easy_, CURLINFO_CONTENT_LENGTH_DOWNLOAD_T, &length);
   if (length >= 0) head_.contentLength = static_cast<uint64_t>(length);
+  if (spec_.sink == BodySink::File && spec_.fileMode == FileMode::Resume && !takeRangeReply()) {
+    listener_->onHead(head_);
+    return false;
+  }
   listener_->onHead(head_);
   const auto& limit = spec_.options.byteLimit;
-  if (!errorStatus() && limit && head_.contentLength && *head_.contentLength > *limit) {
+  if (!errorStatus() && !satisfied_ && limit && head_.contentLength && kept_ + *head_.contentLength > *limit) {
     failure_ = TransferOutcome::failure(Result::DataError,
                                fmt::format("Response of {0} bytes is larger than the limit of {1} bytes",
-                                           *head_.contentLength, *limit));
+                                           kept_ + *head_.contentLength, *limit));
     return false;
   }
   return true;
 }
 
+bool Transfer::takeRangeReply() {
+  const uint64_t offset = spec_.resumeOffset;
+  const RangeReply reply =
+      offset == 0 ? (isContentStatus(head_.status) ? RangeReply::Restart : RangeReply::Refuse)
+                  : classifyRangeReply(head_.status, head_.headers.find("Content-Range"), offset,
+                                       spec_.guard ? &*spec_.guard : nullptr, ResumeGuard::validatorOf(head_));
+  switch (reply) {
+    case RangeReply::Append:
+      kept_ = offset;
+      return true;
+    case RangeReply::Satisfied:
+      kept_ = offset;
+      satisfied_ = true;
+      return true;
+    case RangeReply::Restart: {
+      kept_ = 0;
+      // The guard of this version of the file, for the attempt after an interruption.
+      if (!spec_.guardPath.empty()) {
+        if (auto guard = ResumeGuard::fromHead(head_, 0)) ResumeGuard::write(spec_.guardPath, *guard);
+        else ::unlink(spec_.guardPath.c_str());
+      }
+      return true;
+    }
+    case RangeReply::Refuse:
+      if (!isContentStatus(head_.status)) return true;  // an error status fails as one
+      failure_ = TransferOutcome::failure(
+          Result::DataError, fmt::format("The reply ({0}) does not continue the {1} bytes of {2}",
+                                         head_.statusLine.empty() ? std::to_string(head_.status) : head_.statusLine,
+                                         offset, spec_.filePath));
+      return false;
+  }
+  return false;
+}
+
 size_t Transfer::takeBody(const char* data, size_t length) {
   lastActivity_ = Clock::now();
   if (!emitHead()) return 0;
+  if (satisfied_) return length;  // the 416 reply's own body is no content
   if (errorStatus()) {
     memory_.append(data, std::min(length, kErrorBodyLimit - std::min(kErrorBodyLimit, memory_.size())));
   } else {
@@ -159,7 +206,7 @@ size_t Transfer::takeBody(const char* data, size_t length) {
       return CURL_WRITEFUNC_PAUSE;  // curl hands the same bytes again once resumed
     }
     const auto& limit = spec_.options.byteLimit;
-    if (limit && bodyBytes_ + length > *limit) {
+    if (limit && kept_ + bodyBytes_ + length > *limit) {
       failure_ = TransferOutcome::failure(Result::DataError,
                                  fmt::format("Response is larger than the limit of {0} bytes", *limit));
       return 0;
@@ -178,13 +225,14 @@ size_t Transfer::takeBody(const char* data, size_t length) {
     }
   }
   bodyBytes_ += length;
-  listener_->onProgress(bodyBytes_, head_.contentLength);
+  listener_->onProgress(kept_ + bodyBytes_, head_.contentLength);
   return length;
 }
 
 bool Transfer::openFile() {
   if (fileOpened_) return true;
-  int flags = O_WRONLY | O_CREAT | O_CLOEXEC | (spec_.fileMode == FileMode::Append ? O_APPEND : O_TRUNC);
+  const bool append = spec_.fileMode == FileMode::Append || (spec_.fileMode == FileMode::Resume && kept_ > 0);
+  int flags = O_WRONLY | O_CREAT | O_CLOEXEC | (append ? O_APPEND : O_TRUNC);
   fd_ = ::open(spec_.filePath.c_str(), flags, 0644);
   if (fd_ < 0) {
     failure_ = TransferOutcome::failure(Result::DataError,
@@ -288,7 +336,7 @@ void Transfer::finish(CURLcode code) {
 
 void Transfer::end(TransferOutcome outcome) {
   ended_ = true;
-  outcome.downloadedBytes = bodyBytes_;
+  outcome.downloadedBytes = kept_ + bodyBytes_;
   listener_->onDone(std::move(outcome));
 }
 

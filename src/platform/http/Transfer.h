@@ -9,6 +9,7 @@
 #include <string>
 
 #include "platform/http/RequestOptions.h"
+#include "platform/http/Resume.h"
 #include "platform/http/ResponseHead.h"
 #include "platform/http/Result.h"
 #include "platform/http/TransferListener.h"
@@ -25,6 +26,11 @@ struct TransferSpec {
   std::string filePath;
   FileMode fileMode = FileMode::Truncate;
   size_t chunkSize = 0;  // receiver chunks
+  // FileMode::Resume: the bytes already in the file (0: none, the body starts the file) and where the
+  // first reply's validator is kept.
+  uint64_t resumeOffset = 0;
+  std::string guardPath;
+  std::optional<ResumeGuard> guard;
 };
 
 // One GET on a curl easy handle and where its body goes. Configured on the thread that sends it, then
@@ -65,7 +71,9 @@ class Transfer {
   bool closeFile();
   void flushChunks(bool all);
   void end(TransferOutcome outcome);
-  bool errorStatus() const { return head_.status >= 400; }
+  bool errorStatus() const { return !satisfied_ && !isContentStatus(head_.status); }
+  // Resume mode: what the reply means for the partial file; false when it is refused.
+  bool takeRangeReply();
 
   uint64_t id_;
   TransferSpec spec_;
@@ -86,6 +94,8 @@ class Transfer {
   std::optional<TransferOutcome> failure_;  // set by our own callbacks before they make curl stop
   Clock::time_point lastActivity_;
   bool ended_ = false;
+  uint64_t kept_ = 0;        // bytes of the partial file that the body continues
+  bool satisfied_ = false;   // a 416 confirmed that the partial file is whole
 };
 
 }  // namespace http

@@ -16,8 +16,6 @@
 
 namespace shell {
 
-class WebDownloader;
-
 // Brings the installed content up to the version that the content server offers, and fetches optional
 // module bundles on request. Driven from Lua; runs as frame tasks on the shared runner, reports every
 // stage through the handler and ends, unless stopped, with exactly one final report: Finish, DownloadApk,
@@ -39,8 +37,21 @@ class XUpdater {
 
   // The gateway of the current or last update; Lua may read and replace it.
   static inline std::shared_ptr<IGatewayAdapter> gateway;
-  // Seconds without a byte after which the server checklist or a content file transfer fails.
+  // The most bytes a gateway file may have, decoded.
+  static constexpr uint64_t kMaxGatewayBytes = uint64_t{1} << 20;
+
+  // Settings of the transfers. Seconds without a byte after which the server checklist or a content
+  // file transfer fails; a transfer slower than minimumTransferSpeed bytes a second for as long fails
+  // the same way (0 is no minimum).
   static inline int32_t transferStallTimeout = 30;
+  static inline uint32_t minimumTransferSpeed = 1024;
+  // Content file transfers in flight at once.
+  static inline int32_t maxConcurrentDownloads = 8;
+  // Wait before the first retry of a failed file; it doubles with every further failure of that file.
+  static inline float retryBackoffSeconds = 1;
+  static constexpr float kMaxRetryBackoffSeconds = 30;
+  // The wait before the attempt that follows `failures` failed attempts of a file.
+  static float RetryDelay(int32_t failures);
 
   static void BeginUpdate(std::shared_ptr<UpdaterHander> hander, int32_t httpTimeout, bool verifyLocalChecklist);
   static void BeginDownloadMods(std::shared_ptr<UpdaterHander> hander, int32_t httpTimeout,
@@ -58,11 +69,10 @@ class XUpdater {
                                    float currentSpeed);
 
  private:
-  // The files still to download in one run, the failed attempts, and the one downloader of the run.
+  // The files still to download in one run and the failed attempts.
   struct DownloadQueue {
     std::deque<std::shared_ptr<XChecklist::File>> needDownloadFiles;
     std::vector<std::shared_ptr<XChecklist::File>> unDownloadFileList;
-    std::shared_ptr<WebDownloader> downloader;
   };
   enum class Answer { Pending, Accepted, Refused };
 
@@ -71,14 +81,20 @@ class XUpdater {
   static engine::Task _FetchRemoteGateway();
   static engine::Task _UpdateResource();
   static engine::Task _DownloadBaseResourceList(std::shared_ptr<XChecklist::XChecklistConfig> config);
-  static engine::Task _DownloadResourceFile(std::shared_ptr<DownloadQueue> queue);
+  // Downloads every file of the queue, several at once, with the reports, retries and questions of a run.
+  static engine::Task _DownloadResourceFiles(std::shared_ptr<DownloadQueue> queue);
   static engine::Task _DoDwonloadMods(std::vector<std::string> bundleNames);
   // Asks the handler and waits until the answer has come.
   static engine::Task _Ask(std::shared_ptr<UpdaterHander> hander, ComfirmState state, std::shared_ptr<Answer> answer);
 
+  // Lists the persistent folders (made when missing) on a worker thread.
+  static engine::Task _ListPersistentFiles(std::shared_ptr<XChecklistStorage::Listing> listing, bool withSizes);
+  // Whether the record's stored file is on disk at the record's size; a file of another size is logged.
+  static bool _Intact(const XChecklist::File& file, const XChecklistStorage::Listing& onDisk);
   // Sets the download totals of the queue on the handler and reports them.
   static void _BeginDownloadRun(UpdaterHander& hander, const DownloadQueue& queue, const char* logPrefix);
-  static std::shared_ptr<DownloadQueue> _MakeDownloadQueue();
+  // Stops the run; the handler of the next run, when given, keeps its callbacks.
+  static void _Stop(const std::shared_ptr<UpdaterHander>& next);
   static void _Report(UpdateStage stage, float progress, const std::string& info);
   static void _PostError(UpdateStage stage);
   // A failure nobody foresaw inside a step: logged, and the run ends with LagNet.

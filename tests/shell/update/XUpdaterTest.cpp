@@ -476,10 +476,10 @@ TEST_F(XUpdaterTest, StoppingDuringADownloadLeavesTheInstalledContentAsItWas) {
     EXPECT_EQ(update.reports().size(), reported);
     EXPECT_FALSE(update.finalStage());
 
-    // Only the new script's file (and a download's temporary file) may have appeared.
+    // Only the new script's file (and a download's partial file and its validator) may have appeared.
     auto after = snapshot(shell::Defines::PersistentDataPath());
     std::erase_if(after, [&](const auto& f) {
-      return f.first.ends_with(".temp") || f.first == "scripts/" + main.storedName();
+      return f.first.ends_with(".temp") || f.first.ends_with(".temp.validator") || f.first == "scripts/" + main.storedName();
     });
     EXPECT_EQ(after, before);
     EXPECT_EQ(installedChecklist()->Version(), 1);
