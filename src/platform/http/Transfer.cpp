@@ -102,7 +102,6 @@ bool Transfer::configure(std::string& error) {
   }
   // HTTP/2 where the server offers it over TLS; connections are kept alive and shared by the multi handle.
   curl_easy_setopt(easy_, CURLOPT_HTTP_VERSION, static_cast<long>(CURL_HTTP_VERSION_2TLS));
-  curl_easy_setopt(easy_, CURLOPT_PIPEWAIT, 1L);
   if (requestHeaders_) curl_easy_setopt(easy_, CURLOPT_HTTPHEADER, requestHeaders_);
   curl_easy_setopt(easy_, CURLOPT_HEADERFUNCTION, &Transfer::onHeaderLine);
   curl_easy_setopt(easy_, CURLOPT_HEADERDATA, this);

@@ -53,8 +53,12 @@ void countInstructions(lua_State* L, lua_Debug*) {
   ChunkBudget* budget = activeBudget;
   if (!budget) return;
   budget->instructionsLeft -= kHookEvery;
-  if (budget->instructionsLeft <= 0 || std::chrono::steady_clock::now() > budget->deadline)
-    luaL_error(L, "the gateway chunk ran longer than its limit");
+  if (budget->instructionsLeft > 0 && std::chrono::steady_clock::now() <= budget->deadline) return;
+  // From now on every instruction fails, so a pcall inside the chunk cannot swallow the stop: the error
+  // comes back at the first instruction after it.
+  budget->instructionsLeft = 0;
+  lua_sethook(L, countInstructions, LUA_MASKCOUNT, 1);
+  luaL_error(L, "the gateway chunk ran longer than its limit");
 }
 
 // Installs the instruction hook for the scope and puts back whatever hook was there.

@@ -3,6 +3,7 @@
 #include <fmt/format.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cmath>
 #include <filesystem>
 #include <stdexcept>
@@ -42,7 +43,11 @@ constexpr float kQuietReportSeconds = 0.5f;
 
 float fraction(uint32_t done, uint32_t total) { return total == 0 ? 0.0f : static_cast<float>(done) / static_cast<float>(total); }
 
-float realtime() { return static_cast<float>(engine::Time::realtimeSinceStartup()); }
+// Wall-clock seconds: transfers take wall time also in fixed-step runs, where the engine's clocks count frames.
+float wallSeconds() {
+  static const auto start = std::chrono::steady_clock::now();
+  return std::chrono::duration<float>(std::chrono::steady_clock::now() - start).count();
+}
 
 std::string withoutQuery(const std::string& url) { return url.substr(0, url.find('?')); }
 
@@ -482,10 +487,11 @@ engine::Task XUpdater::_DownloadResourceFiles(std::shared_ptr<DownloadQueue> que
 
     // The speed is measured over the whole run, not per file.
     hander->InitFileDownloadInfo();
+    hander->lastNodeTime = wallSeconds();
     hander->filesDone = 0;
     hander->filesTotal = static_cast<int32_t>(queue->needDownloadFiles.size());
     hander->secondsRemaining = -1;
-    const float runStart = realtime();
+    const float runStart = wallSeconds();
     float lastReport = runStart;
     uint64_t installedBytes = 0;
     // Per record: failed attempts, and when the next one may start.
@@ -500,7 +506,7 @@ engine::Task XUpdater::_DownloadResourceFiles(std::shared_ptr<DownloadQueue> que
       hander->downloadedByte = static_cast<uint32_t>(
           std::min<uint64_t>(installedBytes + transfers.BytesInFlight(), hander->totalByte));
       hander->progress = fraction(hander->downloadedByte, hander->totalByte);
-      const float now = realtime();
+      const float now = wallSeconds();
       if (now - hander->lastNodeTime <= hander->timeThreshold) return;
       const float done = static_cast<float>(static_cast<double>(transfers.TransferredBytes()) / (1 << 20));
       const float speed = std::max(0.0f, done - hander->lastNodeProcess) / (now - hander->lastNodeTime);
@@ -524,7 +530,7 @@ engine::Task XUpdater::_DownloadResourceFiles(std::shared_ptr<DownloadQueue> que
 
     while (!queue->needDownloadFiles.empty() || transfers.Active() > 0) {
       // Fill the free transfer slots with files whose retry wait is over.
-      const float now = realtime();
+      const float now = wallSeconds();
       for (size_t waiting = queue->needDownloadFiles.size(); waiting > 0 && !transfers.Full() && !askAbout; --waiting) {
         auto record = queue->needDownloadFiles.front();
         queue->needDownloadFiles.pop_front();
@@ -577,13 +583,13 @@ engine::Task XUpdater::_DownloadResourceFiles(std::shared_ptr<DownloadQueue> que
         measure();
         _Report(UpdateStage::DownloadRes, hander->progress, info(true));
         if (run != _runCount) co_return;
-        lastReport = realtime();
+        lastReport = wallSeconds();
         if (arrived) continue;
 
         queue->unDownloadFileList.push_back(record);
         auto& [failures, notBefore] = retries[record.get()];
         failures += 1;
-        notBefore = realtime() + RetryDelay(failures);
+        notBefore = wallSeconds() + RetryDelay(failures);
         if (queue->unDownloadFileList.size() < static_cast<size_t>(MAX_RETRY_ENTRY_COUNT) || askAbout) {
           queue->needDownloadFiles.push_back(record);
         } else {
@@ -613,7 +619,7 @@ engine::Task XUpdater::_DownloadResourceFiles(std::shared_ptr<DownloadQueue> que
       if (ended.empty()) {
         measure();
         // The figures move on during a stall or a retry wait too, so the player sees the run is alive.
-        const float now2 = realtime();
+        const float now2 = wallSeconds();
         if (hander->progress > startProgress || now2 - lastReport >= kQuietReportSeconds) {
           _Report(UpdateStage::DownloadRes, hander->progress, info(false));
           lastReport = now2;
