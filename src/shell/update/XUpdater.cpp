@@ -494,6 +494,7 @@ engine::Task XUpdater::_DownloadResourceFiles(std::shared_ptr<DownloadQueue> que
     const float runStart = wallSeconds();
     float lastReport = runStart;
     uint64_t installedBytes = 0;
+    uint64_t collectedBytes = 0;  // files installed in this frame and not yet counted
     // Per record: failed attempts, and when the next one may start.
     std::unordered_map<const XChecklist::File*, std::pair<int32_t, float>> retries;
     std::shared_ptr<XChecklist::File> askAbout;
@@ -504,11 +505,13 @@ engine::Task XUpdater::_DownloadResourceFiles(std::shared_ptr<DownloadQueue> que
     };
     auto measure = [&] {
       hander->downloadedByte = static_cast<uint32_t>(
-          std::min<uint64_t>(installedBytes + transfers.BytesInFlight(), hander->totalByte));
+          std::min<uint64_t>(installedBytes + collectedBytes + transfers.BytesInFlight(), hander->totalByte));
       hander->progress = fraction(hander->downloadedByte, hander->totalByte);
       const float now = wallSeconds();
-      if (now - hander->lastNodeTime <= hander->timeThreshold) return;
       const float done = static_cast<float>(static_cast<double>(transfers.TransferredBytes()) / (1 << 20));
+      // The first sample comes with the first bytes, so that the text is never blank while files arrive.
+      const bool first = hander->averageCount == 0 && done > 0 && now > hander->lastNodeTime;
+      if (!first && now - hander->lastNodeTime <= hander->timeThreshold) return;
       const float speed = std::max(0.0f, done - hander->lastNodeProcess) / (now - hander->lastNodeTime);
       float average = _CalDownloadAverage(hander->averageCount, UpdaterHander::MAX_AVERAGE_COUNT,
                                           hander->averageList, speed);
@@ -547,6 +550,8 @@ engine::Task XUpdater::_DownloadResourceFiles(std::shared_ptr<DownloadQueue> que
 
       const float startProgress = hander->progress;
       auto ended = transfers.Collect();
+      for (const auto& done : ended)
+        if (done.status == FileTransfers::Status::Installed) collectedBytes += done.record->size;
       for (auto& done : ended) {
         const auto& record = done.record;
         bool arrived = false;
@@ -578,6 +583,7 @@ engine::Task XUpdater::_DownloadResourceFiles(std::shared_ptr<DownloadQueue> que
         }
         if (arrived) {
           installedBytes += record->size;
+          collectedBytes -= record->size;
           hander->filesDone += 1;
         }
         measure();
