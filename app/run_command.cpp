@@ -48,6 +48,13 @@ void addRunCommand(CLI::App& app) {
   run->add_option("--log-level", options->logLevel, "Log filter before the boot raises it")
       ->transform(CLI::CheckedTransformer(levels, CLI::ignore_case))
       ->default_str("info");
+  static const std::map<std::string, engine::NetworkReachability> networks = {
+      {"wifi", engine::NetworkReachability::ReachableViaLocalAreaNetwork},
+      {"mobile", engine::NetworkReachability::ReachableViaCarrierDataNetwork},
+      {"none", engine::NetworkReachability::NotReachable}};
+  run->add_option("--network", options->network, "Network the device reports: wifi, mobile or none")
+      ->transform(CLI::CheckedTransformer(networks, CLI::ignore_case))
+      ->default_str("wifi");
   run->callback([options] { setExitStatus(shell::runShell(*options)); });
 }
 

@@ -4,6 +4,7 @@
 #include <optional>
 #include <string>
 
+#include "platform/engine/Application.h"
 #include "platform/engine/Debug.h"
 #include "platform/engine/RuntimePlatform.h"
 
@@ -20,6 +21,8 @@ struct RunOptions {
   double maxSeconds = 0;
   double fixedStep = 0;  // 0: real time with frame pacing
   engine::LogType logLevel = engine::LogType::Log;
+  // What the device says about its network, so that content can try its mobile-network question.
+  engine::NetworkReachability network = engine::NetworkReachability::ReachableViaLocalAreaNetwork;
 };
 
 // Boots the "Loader" scene and runs frames until the content quits or a limit is reached. Returns the
