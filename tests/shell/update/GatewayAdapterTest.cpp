@@ -138,6 +138,8 @@ TEST_F(GatewayAdapterTest, JsonRequestFetchesTheGatewayFileAndLogsWhatHappened) 
       {"truncated", Route::truncated("{\"Android\": {", 500), "JsonGatewayAdapter.MakeRequest failed. "},
       {"larger than a gateway may be", Route::ok(std::string(2 << 20, ' ')), "JsonGatewayAdapter.MakeRequest failed. "},
       {"not JSON", Route::ok("<html></html>"), "JsonGatewayAdapter.MakeRequest Exception : "},
+      {"nested without end", Route::ok(std::string(200000, '[') + std::string(200000, ']')),
+       "JsonGatewayAdapter.MakeRequest Exception : "},
       // Only a 2xx reply is a document.
       {"redirect without a Location", Route::error(302, gatewayJson(3)), "JsonGatewayAdapter.MakeRequest failed. "},
       {"not modified", Route::error(304), "JsonGatewayAdapter.MakeRequest failed. "},
