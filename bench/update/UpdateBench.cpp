@@ -133,7 +133,7 @@ std::optional<double> runCurl(const std::vector<std::string>& urls, const std::s
     for (size_t i = 0; i < urls.size(); ++i)
       out << "url = \"" << urls[i] << "\"\noutput = \"" << folder << "/f" << i << "\"\n";
   }
-  std::vector<std::string> args = {"curl", "--silent", "--fail", "--config", config};
+  std::vector<std::string> args = {"curl", "--silent", "--no-progress-meter", "--fail", "--config", config};
   if (parallel) args.insert(args.begin() + 1, "--parallel");
   return spawn(args);
 }

@@ -95,6 +95,9 @@ bool Transfer::configure(std::string& error) {
   curl_easy_setopt(easy_, CURLOPT_SSL_VERIFYHOST, 2L);
   curl_easy_setopt(easy_, CURLOPT_NOSIGNAL, 1L);
   if (options.timeoutSeconds > 0) curl_easy_setopt(easy_, CURLOPT_TIMEOUT, static_cast<long>(options.timeoutSeconds));
+  // A connection that never comes up is a stall too (the stall clock starts with the request).
+  if (options.stallTimeoutSeconds > 0)
+    curl_easy_setopt(easy_, CURLOPT_CONNECTTIMEOUT, static_cast<long>(options.stallTimeoutSeconds));
   if (options.acceptGzip) curl_easy_setopt(easy_, CURLOPT_ACCEPT_ENCODING, "gzip");
   if (options.lowSpeedBytesPerSecond > 0 && options.lowSpeedSeconds > 0) {
     curl_easy_setopt(easy_, CURLOPT_LOW_SPEED_LIMIT, static_cast<long>(options.lowSpeedBytesPerSecond));
@@ -108,6 +111,8 @@ bool Transfer::configure(std::string& error) {
   curl_easy_setopt(easy_, CURLOPT_WRITEFUNCTION, &Transfer::onBodyBytes);
   curl_easy_setopt(easy_, CURLOPT_WRITEDATA, this);
   curl_easy_setopt(easy_, CURLOPT_ERRORBUFFER, errorBuffer_);
+  curl_easy_setopt(easy_, CURLOPT_PREREQFUNCTION, &Transfer::onRequestReady);
+  curl_easy_setopt(easy_, CURLOPT_PREREQDATA, this);
   curl_easy_setopt(easy_, CURLOPT_PRIVATE, this);
   if (spec_.sink == BodySink::Receiver) pending_.reserve(spec_.chunkSize);
   lastActivity_ = Clock::now();
@@ -120,6 +125,13 @@ size_t Transfer::onHeaderLine(char* data, size_t size, size_t count, void* self)
 
 size_t Transfer::onBodyBytes(char* data, size_t size, size_t count, void* self) {
   return static_cast<Transfer*>(self)->takeBody(data, size * count);
+}
+
+int Transfer::onRequestReady(void* self, char*, char*, int, int) {
+  auto* transfer = static_cast<Transfer*>(self);
+  transfer->lastActivity_ = Clock::now();
+  transfer->started_ = true;
+  return CURL_PREREQFUNC_OK;
 }
 
 size_t Transfer::takeHeaderLine(std::string_view line) {
@@ -289,7 +301,8 @@ void Transfer::delivered(size_t bytes) {
 
 bool Transfer::stalled(Clock::time_point now) const {
   int seconds = spec_.options.stallTimeoutSeconds;
-  return !ended_ && !paused_ && seconds > 0 && now - lastActivity_ >= std::chrono::seconds(seconds);
+  return !ended_ && !paused_ && seconds > 0 && now - lastActivity_ >= std::chrono::seconds(seconds) &&
+         (started_ || !urls::isWeb(spec_.url));
 }
 
 void Transfer::fail(Result result, std::string error) {

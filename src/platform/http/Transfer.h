@@ -2,6 +2,7 @@
 
 #include <curl/curl.h>
 
+#include <atomic>
 #include <chrono>
 #include <cstdint>
 #include <memory>
@@ -62,6 +63,7 @@ class Transfer {
  private:
   static size_t onHeaderLine(char* data, size_t size, size_t count, void* self);
   static size_t onBodyBytes(char* data, size_t size, size_t count, void* self);
+  static int onRequestReady(void* self, char* primaryIp, char* localIp, int primaryPort, int localPort);
 
   size_t takeHeaderLine(std::string_view line);
   size_t takeBody(const char* data, size_t length);
@@ -93,6 +95,9 @@ class Transfer {
   bool fileOpened_ = false;
   std::optional<TransferOutcome> failure_;  // set by our own callbacks before they make curl stop
   Clock::time_point lastActivity_;
+  // Set once a connection is there and the request goes out: a transfer waiting for a free connection
+  // is not stalled.
+  std::atomic<bool> started_{false};
   bool ended_ = false;
   uint64_t kept_ = 0;        // bytes of the partial file that the body continues
   bool satisfied_ = false;   // a 416 confirmed that the partial file is whole

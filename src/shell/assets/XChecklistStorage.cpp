@@ -47,6 +47,10 @@ std::optional<std::uint64_t> XChecklistStorage::Listing::SizeOf(const checklist:
   return it->second;
 }
 
+void XChecklistStorage::Listing::Add(const checklist::File& file, std::uint64_t size) {
+  (file.Type() == checklist::RecordType::Bundle ? bundles : scripts)[file.FullName()] = size;
+}
+
 XChecklistStorage::Listing XChecklistStorage::List(bool withSizes) const {
   Listing listing;
   for (auto type : {checklist::RecordType::Bundle, checklist::RecordType::Script}) {

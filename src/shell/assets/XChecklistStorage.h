@@ -33,6 +33,8 @@ class XChecklistStorage {
     // The size of the record's file FullName(); none when it is not there.
     std::optional<std::uint64_t> SizeOf(const checklist::File& file) const;
     bool Contains(const checklist::File& file) const { return SizeOf(file).has_value(); }
+    // The record's file has been put in place since the folders were listed.
+    void Add(const checklist::File& file, std::uint64_t size);
   };
   // Reads sizes only when asked (one stat per file). Touches no record: safe on a worker thread.
   Listing List(bool withSizes) const;

@@ -10,6 +10,7 @@
 #include <cstring>
 #include <filesystem>
 
+#include "platform/http/Client.h"
 #include "platform/http/Resume.h"
 #include "shell/assets/AssetKit.h"
 #include "shell/update/BackgroundJobs.h"
@@ -25,27 +26,32 @@ std::string folderOf(const std::string& path) { return std::filesystem::path(pat
 
 }  // namespace
 
-FileTransfers::FileTransfers(Settings settings) : _settings(settings) {}
+FileTransfers::FileTransfers(Settings settings) : _settings(settings) {
+  http::Client::instance()->setMaxConnectionsPerHost(std::max(1, _settings.maxInFlight));
+}
 
 FileTransfers::~FileTransfers() {
   // Requests in flight are cancelled with their slots; installs finish on their worker, owned by the job.
   for (auto& slot : _slots)
     if (slot.request) slot.request->release();
+  http::Client::instance()->setMaxConnectionsPerHost(0);
 }
 
 void FileTransfers::Start(Record record, const std::string& url, const std::string& localPath) {
   Slot slot;
   slot.record = std::move(record);
-  slot.localPath = localPath;
-  slot.tempPath = localPath + ".temp";
+  slot.install = std::make_shared<Install>();
+  slot.install->localPath = localPath;
+  slot.install->tempPath = localPath + ".temp";
   slot.request = http::Request::get(url);
-  slot.request->saveToFile(slot.tempPath, http::FileMode::Resume);
+  slot.request->saveToFile(slot.install->tempPath, http::FileMode::Resume);
   // The record's size caps the file: a longer body is not this file.
   slot.request->setByteLimit(slot.record->size);
   slot.request->setStallTimeout(_settings.stallTimeoutSeconds);
   slot.request->setLowSpeedLimit(_settings.lowSpeedBytesPerSecond, _settings.lowSpeedSeconds);
   slot.request->send();
   _slots.push_back(std::move(slot));
+  ++_transferring;
 }
 
 std::vector<FileTransfers::Done> FileTransfers::Collect() {
@@ -53,31 +59,24 @@ std::vector<FileTransfers::Done> FileTransfers::Collect() {
   for (auto& slot : _slots) {
     if (!slot.request || !slot.request->isDone()) continue;
     http::RequestPtr request = std::move(slot.request);
+    --_transferring;
     _transferredDone += request->downloadedBytes() - std::min(request->downloadedBytes(), request->resumeOffset());
     if (request->succeeded()) {
-      slot.install = std::make_shared<Install>();
-      BackgroundJobs::instance().post([install = slot.install, temp = slot.tempPath, local = slot.localPath,
-                                       checksum = slot.record->checksum] {
-        _Install(temp, local, checksum, *install);
-        install->done.store(true, std::memory_order_release);
-      });
+      BackgroundJobs::instance().post([install = slot.install, checksum = slot.record->checksum,
+                                       installer = _installer] { _CheckAndInstall(install, checksum, *installer); });
       continue;
     }
     const bool contentError = request->result() == http::Result::HttpError || request->result() == http::Result::DataError;
     // An interrupted transfer keeps its prefix for the next attempt; a refused reply does not.
-    if (contentError) _Discard(slot.tempPath);
+    if (contentError) _Discard(slot.install->tempPath);
     ended.push_back({slot.record, contentError ? Status::ContentError : Status::TransferError,
                      request->error().empty() ? std::string(http::resultName(request->result())) : request->error(),
                      std::nullopt});
     slot.record.reset();
   }
   for (auto& slot : _slots) {
-    if (!slot.install || !slot.install->done.load(std::memory_order_acquire)) continue;
-    Install& install = *slot.install;
-    if (install.status == Status::Installed) {
-      std::string folder = folderOf(slot.localPath);
-      if (std::find(_folders.begin(), _folders.end(), folder) == _folders.end()) _folders.push_back(folder);
-    }
+    if (!slot.record || slot.request || !slot.install->done.load(std::memory_order_acquire)) continue;
+    const Install& install = *slot.install;
     ended.push_back({slot.record, install.status, install.error, install.checksum});
     slot.record.reset();
   }
@@ -107,44 +106,72 @@ void FileTransfers::_Discard(const std::string& tempPath) {
   ::unlink(http::guardPathOf(tempPath).c_str());
 }
 
-void FileTransfers::_Install(const std::string& tempPath, const std::string& localPath, uint32_t checksum,
-                             Install& out) {
-  out.checksum = AssetKit::ComputeFileChecksum(tempPath);
-  if (!out.checksum || *out.checksum != checksum) {
-    out.status = Status::ChecksumError;
-    _Discard(tempPath);
+void FileTransfers::_CheckAndInstall(const std::shared_ptr<Install>& install, uint32_t checksum, Installer& installer) {
+  install->checksum = AssetKit::ComputeFileChecksum(install->tempPath);
+  if (!install->checksum || *install->checksum != checksum) {
+    install->status = Status::ChecksumError;
+    _Discard(install->tempPath);
+    install->done.store(true, std::memory_order_release);
     return;
   }
-  int fd = ::open(tempPath.c_str(), O_RDONLY | O_CLOEXEC);
-  if (fd < 0 || ::fsync(fd) != 0) {
-    out.status = Status::InstallError;
-    out.error = errnoText("cannot sync", tempPath);
+  std::unique_lock lock(installer.mutex);
+  installer.waiting.push_back(install);
+  if (installer.installing) return;  // that worker takes this file in its next batch
+  installer.installing = true;
+  while (!installer.waiting.empty()) {
+    auto batch = std::move(installer.waiting);
+    installer.waiting.clear();
+    lock.unlock();
+    _InstallBatch(batch);
+    lock.lock();
+  }
+  installer.installing = false;
+}
+
+void FileTransfers::_InstallBatch(const std::vector<std::shared_ptr<Install>>& batch) {
+  const auto failAll = [&](const std::string& error) {
+    for (const auto& install : batch) {
+      install->status = Status::InstallError;
+      install->error = error;
+      _Discard(install->tempPath);
+      install->done.store(true, std::memory_order_release);
+    }
+  };
+  // One sync of the file system makes every file of the batch durable, far cheaper than one fsync each.
+  const std::string firstFolder = folderOf(batch.front()->tempPath);
+  int fd = ::open(firstFolder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (fd < 0 || ::syncfs(fd) != 0) {
+    failAll(errnoText("cannot sync the files in", firstFolder));
     if (fd >= 0) ::close(fd);
-    _Discard(tempPath);
     return;
   }
   ::close(fd);
-  if (::rename(tempPath.c_str(), localPath.c_str()) != 0) {
-    out.status = Status::InstallError;
-    out.error = errnoText("cannot rename over", localPath);
-    _Discard(tempPath);
-    return;
-  }
-  ::unlink(http::guardPathOf(tempPath).c_str());
-  out.status = Status::Installed;
-}
-
-bool FileTransfers::SyncFolders(const std::vector<std::string>& folders, std::string& error) {
-  for (const auto& folder : folders) {
-    int fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (fd < 0 || ::fsync(fd) != 0) {
-      error = errnoText("cannot sync", folder);
-      if (fd >= 0) ::close(fd);
-      return false;
+  std::vector<std::string> folders;
+  for (const auto& install : batch) {
+    if (::rename(install->tempPath.c_str(), install->localPath.c_str()) != 0) {
+      install->status = Status::InstallError;
+      install->error = errnoText("cannot rename over", install->localPath);
+      _Discard(install->tempPath);
+      continue;
     }
-    ::close(fd);
+    ::unlink(http::guardPathOf(install->tempPath).c_str());
+    std::string folder = folderOf(install->localPath);
+    if (std::find(folders.begin(), folders.end(), folder) == folders.end()) folders.push_back(std::move(folder));
   }
-  return true;
+  // Each folder once: the new names are durable before any file is reported installed.
+  std::string error;
+  for (const auto& folder : folders) {
+    int dir = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (dir < 0 || ::fsync(dir) != 0) error = errnoText("cannot sync", folder);
+    if (dir >= 0) ::close(dir);
+  }
+  for (const auto& install : batch) {
+    if (!error.empty() && install->status == Status::Installed) {
+      install->status = Status::InstallError;
+      install->error = error;
+    }
+    install->done.store(true, std::memory_order_release);
+  }
 }
 
 }  // namespace shell

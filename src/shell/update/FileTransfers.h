@@ -3,6 +3,7 @@
 #include <atomic>
 #include <cstdint>
 #include <memory>
+#include <mutex>
 #include <optional>
 #include <string>
 #include <vector>
@@ -12,12 +13,15 @@
 
 namespace shell {
 
-// The content file transfers of one download run, up to a number in flight at once over kept-alive
-// connections. Each file goes to "<stored path>.temp"; one that holds a prefix from an interrupted
-// attempt is resumed (a range request guarded by If-Range). A finished transfer is checked and installed
-// on a worker thread: CRC-32 against the record, fsync, rename to the stored name. The folders are synced
-// once, by SyncFolders, before anything that names the files is saved. Main thread only; destroying it
-// cancels the transfers in flight (an install under way still ends whole).
+// The content file transfers of one download run over at most a number of kept-alive connections to the
+// server (HTTP/2 streams share one where the server offers it). Each file goes to "<stored path>.temp"; one
+// that holds a prefix from an interrupted attempt is resumed (a range request guarded by If-Range).
+//
+// Off the main thread, a finished file's CRC-32 is checked against its record on a worker; the checked
+// files are then installed in batches: one sync of the file system makes their bytes durable, they are
+// renamed to their stored names, and each folder is synced once. A file is reported installed only when
+// its name is durable, so whatever names it afterwards (the checklist) can be saved. Main thread only;
+// destroying it cancels the transfers in flight (a check or batch under way still ends whole).
 class FileTransfers {
  public:
   using Record = std::shared_ptr<checklist::File>;
@@ -41,7 +45,14 @@ class FileTransfers {
   FileTransfers(const FileTransfers&) = delete;
   FileTransfers& operator=(const FileTransfers&) = delete;
 
-  bool Full() const { return _slots.size() >= static_cast<size_t>(std::max(1, _settings.maxInFlight)); }
+  // Transfers are handed to the HTTP client ahead of time, several per connection: it starts the next on a
+  // connection as soon as one ends, without waiting for a frame.
+  static constexpr int kQueuedPerConnection = 32;
+  // Files being checked and installed no longer hold a place: transfers go on meanwhile.
+  bool Full() const {
+    return _transferring >= static_cast<size_t>(std::max(1, _settings.maxInFlight) * kQueuedPerConnection);
+  }
+  // Files transferring, being checked or being installed.
   size_t Active() const { return _slots.size(); }
   // Starts the transfer of the record's file from `url` into `localPath` (its stored path).
   void Start(Record record, const std::string& url, const std::string& localPath);
@@ -51,34 +62,41 @@ class FileTransfers {
   uint64_t BytesInFlight() const;
   // Bytes that came over the network in this run, without the prefixes that resumed files already held.
   uint64_t TransferredBytes() const;
-  // The folders of the installed files, to sync once before the checklist that names them is saved.
-  std::vector<std::string> InstalledFolders() const { return _folders; }
-
-  // fsync of each folder; false when one cannot be synced. Runs on any thread.
-  static bool SyncFolders(const std::vector<std::string>& folders, std::string& error);
 
  private:
+  // What the workers find out about one file; `done` is set last, by the worker.
   struct Install {
-    std::atomic<bool> done{false};
+    std::atomic<bool> done{false};  // installed, or failed
     Status status = Status::Installed;
     std::string error;
     std::optional<uint32_t> checksum;
+    std::string tempPath;
+    std::string localPath;
   };
   struct Slot {
     Record record;
-    std::string localPath;
-    std::string tempPath;
     http::RequestPtr request;          // while transferring
     std::shared_ptr<Install> install;  // once the transfer has succeeded
   };
 
-  static void _Install(const std::string& tempPath, const std::string& localPath, uint32_t checksum, Install& out);
+  // The checked files waiting to be installed; one worker at a time installs whatever has gathered.
+  struct Installer {
+    std::mutex mutex;
+    std::vector<std::shared_ptr<Install>> waiting;
+    bool installing = false;
+  };
+
+  // On a worker: checks the file, then installs it with whatever else waits, unless a worker already is.
+  static void _CheckAndInstall(const std::shared_ptr<Install>& install, uint32_t checksum, Installer& installer);
+  // Makes the files durable, renames them and syncs their folders; sets each one's status and `done`.
+  static void _InstallBatch(const std::vector<std::shared_ptr<Install>>& batch);
   static void _Discard(const std::string& tempPath);
 
   Settings _settings;
   std::vector<Slot> _slots;
-  std::vector<std::string> _folders;
+  std::shared_ptr<Installer> _installer = std::make_shared<Installer>();
   uint64_t _transferredDone = 0;
+  size_t _transferring = 0;
 };
 
 }  // namespace shell

@@ -314,16 +314,22 @@ engine::Task XUpdater::_UpdateResource() {
       request.reset();
       auto config = std::make_shared<std::optional<XChecklist::XChecklistConfig>>();
       auto error = std::make_shared<std::string>();
+      // The folders are listed in the same job: what is on disk decides what to fetch.
+      auto onDisk = std::make_shared<XChecklistStorage::Listing>();
+      const XChecklistStorage storage = _PersistentStorage();
       {
-        StepTask read(BackgroundJobs::Await(
-            [text, config, error, announced] { *config = ServerChecklist::Read(std::move(*text), announced, *error); }));
+        StepTask read(BackgroundJobs::Await([text, config, error, announced, onDisk, storage] {
+          *config = ServerChecklist::Read(std::move(*text), announced, *error);
+          if (*config) *onDisk = storage.List(true);
+        }));
         if (!read.done()) co_await read.handle();
       }
       if (!*config) {
         engine::Debug::Log("XUpdater._UpdateResource: parse checklist failed. {0}\n{1}", withoutQuery(url), *error);
         _PostError(UpdateStage::LagNet);
       } else if (!_has_error) {
-        StepTask download(_DownloadBaseResourceList(std::make_shared<XChecklist::XChecklistConfig>(std::move(**config))));
+        StepTask download(
+            _DownloadBaseResourceList(std::make_shared<XChecklist::XChecklistConfig>(std::move(**config)), onDisk));
         if (!download.done()) co_await download.handle();
       }
     }
@@ -347,14 +353,19 @@ void XUpdater::_BeginDownloadRun(UpdaterHander& hander, const DownloadQueue& que
                      total / 1024);
 }
 
-engine::Task XUpdater::_ListPersistentFiles(std::shared_ptr<XChecklistStorage::Listing> listing, bool withSizes) {
-  const XChecklistStorage storage = XChecklistStorage::Persistent();
+XChecklistStorage XUpdater::_PersistentStorage() {
+  XChecklistStorage storage = XChecklistStorage::Persistent();
   for (const auto& folder : {storage.BundleFolder(), storage.ScriptFolder()}) {
     std::error_code ec;
     std::filesystem::create_directories(folder, ec);
     if (ec) throw std::runtime_error(fmt::format("cannot create {0}: {1}", folder, ec.message()));
   }
-  StepTask list(BackgroundJobs::Await([storage, listing, withSizes] { *listing = storage.List(withSizes); }));
+  return storage;
+}
+
+engine::Task XUpdater::_ListPersistentFiles(std::shared_ptr<XChecklistStorage::Listing> listing) {
+  const XChecklistStorage storage = _PersistentStorage();
+  StepTask list(BackgroundJobs::Await([storage, listing] { *listing = storage.List(true); }));
   if (!list.done()) co_await list.handle();
 }
 
@@ -367,19 +378,13 @@ bool XUpdater::_Intact(const XChecklist::File& file, const XChecklistStorage::Li
   return false;
 }
 
-engine::Task XUpdater::_DownloadBaseResourceList(std::shared_ptr<XChecklist::XChecklistConfig> config) {
+engine::Task XUpdater::_DownloadBaseResourceList(std::shared_ptr<XChecklist::XChecklistConfig> config,
+                                                 std::shared_ptr<XChecklistStorage::Listing> onDisk) {
   try {
     auto hander = _updaterHander;
     auto gw = gateway;
     auto working = _templocalChecklist;
     if (!hander || !gw || !working) throw std::runtime_error("the update lost its handler, gateway or checklist");
-
-    // One listing of the folders, with sizes, read off the main thread: no file-system call per record.
-    auto onDisk = std::make_shared<XChecklistStorage::Listing>();
-    {
-      StepTask list(_ListPersistentFiles(onDisk, true));
-      if (!list.done()) co_await list.handle();
-    }
 
     std::deque<XChecklist::FileDiff> diffs = working->GenerateFileDiff(*config);
     auto queue = std::make_shared<DownloadQueue>();
@@ -437,18 +442,14 @@ engine::Task XUpdater::_DownloadBaseResourceList(std::shared_ptr<XChecklist::XCh
 
       hander->progress = 0;
       {
-        StepTask files(_DownloadResourceFiles(queue));
+        StepTask files(_DownloadResourceFiles(queue, onDisk));
         if (!files.done()) co_await files.handle();
       }
       if (_has_error) co_return;
     }
 
     engine::Debug::Log("[XUpdater._DownloadResourceList] Download complete");
-    {
-      // Where each file is now, listed once off the main thread.
-      StepTask list(_ListPersistentFiles(onDisk, false));
-      if (!list.done()) co_await list.handle();
-    }
+    // The listing, with every file installed since, says where each file is: no file-system call per record.
     std::string error;
     if (!working->RepleaceWith(*config, *onDisk, &error)) {
       engine::Debug::LogError("[XUpdater._DownloadResourceList] the server checklist cannot replace the local one: {0}",
@@ -473,7 +474,8 @@ float XUpdater::RetryDelay(int32_t failures) {
   return std::min(delay, kMaxRetryBackoffSeconds);
 }
 
-engine::Task XUpdater::_DownloadResourceFiles(std::shared_ptr<DownloadQueue> queue) {
+engine::Task XUpdater::_DownloadResourceFiles(std::shared_ptr<DownloadQueue> queue,
+                                              std::shared_ptr<XChecklistStorage::Listing> onDisk) {
   try {
     const uint64_t run = _runCount;
     auto hander = _updaterHander;
@@ -582,6 +584,7 @@ engine::Task XUpdater::_DownloadResourceFiles(std::shared_ptr<DownloadQueue> que
             break;
         }
         if (arrived) {
+          onDisk->Add(*record, record->size);
           installedBytes += record->size;
           collectedBytes -= record->size;
           hander->filesDone += 1;
@@ -633,18 +636,6 @@ engine::Task XUpdater::_DownloadResourceFiles(std::shared_ptr<DownloadQueue> que
       }
     }
 
-    // Every file is renamed into place; its folder entry is made durable before a checklist names it.
-    auto folders = std::make_shared<std::vector<std::string>>(transfers.InstalledFolders());
-    auto error = std::make_shared<std::string>();
-    auto synced = std::make_shared<bool>(true);
-    {
-      StepTask sync(BackgroundJobs::Await([folders, error, synced] { *synced = FileTransfers::SyncFolders(*folders, *error); }));
-      if (!sync.done()) co_await sync.handle();
-    }
-    if (!*synced) {
-      engine::Debug::LogError("[XUpdater._DownloadResourceFile] {0}", *error);
-      _PostError(UpdateStage::LagNet);
-    }
   } catch (const std::exception& e) {
     _Unexpected("_DownloadResourceFile", e);
   }
@@ -679,7 +670,7 @@ engine::Task XUpdater::_DoDwonloadMods(std::vector<std::string> bundleNames) {
     }
     auto onDisk = std::make_shared<XChecklistStorage::Listing>();
     {
-      StepTask list(_ListPersistentFiles(onDisk, true));
+      StepTask list(_ListPersistentFiles(onDisk));
       if (!list.done()) co_await list.handle();
     }
     auto queue = std::make_shared<DownloadQueue>();
@@ -703,7 +694,7 @@ engine::Task XUpdater::_DoDwonloadMods(std::vector<std::string> bundleNames) {
       _BeginDownloadRun(*hander, *queue, "XUpdater._DoDwonloadMods");
       hander->progress = 0;
       {
-        StepTask files(_DownloadResourceFiles(queue));
+        StepTask files(_DownloadResourceFiles(queue, onDisk));
         if (!files.done()) co_await files.handle();
       }
       if (_has_error) co_return;

@@ -45,7 +45,7 @@ class XUpdater {
   // the same way (0 is no minimum).
   static inline int32_t transferStallTimeout = 30;
   static inline uint32_t minimumTransferSpeed = 1024;
-  // Content file transfers in flight at once.
+  // Connections to the content server at once; more transfers wait in the HTTP client for a free one.
   static inline int32_t maxConcurrentDownloads = 8;
   // Wait before the first retry of a failed file; it doubles with every further failure of that file.
   static inline float retryBackoffSeconds = 1;
@@ -80,15 +80,20 @@ class XUpdater {
   static engine::Task _FetchlocalChecklist(bool verifyLocalChecklist);
   static engine::Task _FetchRemoteGateway();
   static engine::Task _UpdateResource();
-  static engine::Task _DownloadBaseResourceList(std::shared_ptr<XChecklist::XChecklistConfig> config);
+  // `onDisk` lists the persistent folders; files installed by the run are added to it.
+  static engine::Task _DownloadBaseResourceList(std::shared_ptr<XChecklist::XChecklistConfig> config,
+                                                std::shared_ptr<XChecklistStorage::Listing> onDisk);
   // Downloads every file of the queue, several at once, with the reports, retries and questions of a run.
-  static engine::Task _DownloadResourceFiles(std::shared_ptr<DownloadQueue> queue);
+  static engine::Task _DownloadResourceFiles(std::shared_ptr<DownloadQueue> queue,
+                                             std::shared_ptr<XChecklistStorage::Listing> onDisk);
   static engine::Task _DoDwonloadMods(std::vector<std::string> bundleNames);
   // Asks the handler and waits until the answer has come.
   static engine::Task _Ask(std::shared_ptr<UpdaterHander> hander, ComfirmState state, std::shared_ptr<Answer> answer);
 
-  // Lists the persistent folders (made when missing) on a worker thread.
-  static engine::Task _ListPersistentFiles(std::shared_ptr<XChecklistStorage::Listing> listing, bool withSizes);
+  // The persistent folders, made when missing.
+  static XChecklistStorage _PersistentStorage();
+  // Lists them, with sizes, on a worker thread.
+  static engine::Task _ListPersistentFiles(std::shared_ptr<XChecklistStorage::Listing> listing);
   // Whether the record's stored file is on disk at the record's size; a file of another size is logged.
   static bool _Intact(const XChecklist::File& file, const XChecklistStorage::Listing& onDisk);
   // Sets the download totals of the queue on the handler and reports them.
