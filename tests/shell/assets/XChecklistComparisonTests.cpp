@@ -144,6 +144,26 @@ TEST_F(XChecklistOnDisk, ReplacementThatCannotLoadLeavesTheChecklistWhole) {
   EXPECT_EQ(checklist->Version(), 1);
 }
 
+TEST_F(XChecklistOnDisk, ReplacementOverAListingLooksNothingUpOnDisk) {
+  auto checklist = XChecklist::CreateEmpty();
+  XChecklist::XChecklistConfig config;
+  config.version = 4;
+  for (const char* name : {"a", "b"}) {
+    auto script = std::make_shared<XChecklist::Script>();
+    script->name = name;
+    script->checksum = 1;
+    config.scripts.push_back(script);
+  }
+  // The listing says "a.1" is there although no file is: the listing alone decides.
+  XChecklistStorage::Listing listing;
+  listing.Add(*config.scripts[0], 10);
+  ASSERT_TRUE(checklist->RepleaceWith(config, listing));
+  EXPECT_EQ(checklist->GetScript("a")->location, XChecklist::Location::Data);
+  EXPECT_EQ(checklist->GetScript("b")->location, XChecklist::Location::Streaming);
+  EXPECT_EQ(listing.SizeOf(*config.scripts[0]), 10u);
+  EXPECT_FALSE(listing.Contains(*config.scripts[1]));
+}
+
 TEST_F(XChecklistOnDisk, CleanupDeletesFilesNoRecordNames) {
   auto checklist = XChecklist::CreateFromData(
       R"({"scripts":[{"name":"abc","checksum":123},{"name":"lib","checksum":5}],)"

@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <fstream>
+
 #include "platform/engine/Application.h"
 #include "platform/engine/Camera.h"
 #include "platform/engine/GameObject.h"
@@ -168,6 +171,18 @@ TEST_F(GameTest, ADestroyedObjectReadsAsNoneFromLua) {
   auto used = Game::currentLuaEnv->doString("go:SetActive(false)", "test");
   ASSERT_FALSE(used);
   EXPECT_NE(used.error().find("object was destroyed"), std::string::npos);
+}
+
+TEST_F(GameTest, TheStartRemovesSavesThatWereKilledHalfway) {
+  const std::string data = engine::Application::persistentDataPath();
+  std::filesystem::create_directories(data);
+  const std::vector<std::pair<std::string, bool>> files = {
+      {"checklist.tmp4242_123456", false}, {"preferences.tmp17_9", false},  // left by killed saves
+      {"checklist", true}, {"preferences.tmpl", true}, {"checklist.tmp", true}, {"notes.tmp1_2", true}};
+  for (const auto& [name, kept] : files) std::ofstream(data + "/" + name) << "x";
+  boot();
+  for (const auto& [name, kept] : files) EXPECT_EQ(std::filesystem::exists(data + "/" + name), kept) << name;
+  EXPECT_TRUE(log.contains("[Game] removed the unfinished save checklist.tmp4242_123456"));
 }
 
 TEST(GameBoot, AMissingChecklistFailsTheBootWithALogLine) {
