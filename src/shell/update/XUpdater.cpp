@@ -312,24 +312,38 @@ engine::Task XUpdater::_UpdateResource() {
       // Read off the main thread: a large checklist takes longer than a frame to parse.
       auto text = std::make_shared<std::string>(request->text());
       request.reset();
-      auto config = std::make_shared<std::optional<XChecklist::XChecklistConfig>>();
-      auto error = std::make_shared<std::string>();
-      // The folders are listed in the same job: what is on disk decides what to fetch.
-      auto onDisk = std::make_shared<XChecklistStorage::Listing>();
+      // Parsed, compared and set against the disk in one job: a large checklist takes longer than a frame.
+      // The working checklist belongs to this run, so nothing reads it meanwhile.
+      auto plan = std::make_shared<UpdatePlan>();
+      auto working = _templocalChecklist;
+      if (!working) throw std::runtime_error("the update lost its checklist");
       const XChecklistStorage storage = _PersistentStorage();
       {
-        StepTask read(BackgroundJobs::Await([text, config, error, announced, onDisk, storage] {
-          *config = ServerChecklist::Read(std::move(*text), announced, *error);
-          if (*config) *onDisk = storage.List(true);
+        StepTask read(BackgroundJobs::Await([text, plan, announced, storage, working] {
+          auto config = ServerChecklist::Read(std::move(*text), announced, plan->error);
+          if (!config) return;
+          plan->config = std::make_shared<XChecklist::XChecklistConfig>(std::move(*config));
+          plan->onDisk = storage.List(true);
+          plan->diffs = working->GenerateFileDiff(*plan->config);
+          std::unordered_set<const XChecklist::File*> changed;
+          for (const auto& diff : plan->diffs) changed.insert(diff.remote.get());
+          const auto wrongSize = [&](const auto& records) {
+            for (const auto& record : records) {
+              if (changed.contains(record.get())) continue;
+              auto size = plan->onDisk.SizeOf(*record);
+              if (size && *size != record->size) plan->wrongSize.push_back(record);
+            }
+          };
+          wrongSize(plan->config->scripts);
+          wrongSize(plan->config->bundles);
         }));
         if (!read.done()) co_await read.handle();
       }
-      if (!*config) {
-        engine::Debug::Log("XUpdater._UpdateResource: parse checklist failed. {0}\n{1}", withoutQuery(url), *error);
+      if (!plan->config) {
+        engine::Debug::Log("XUpdater._UpdateResource: parse checklist failed. {0}\n{1}", withoutQuery(url), plan->error);
         _PostError(UpdateStage::LagNet);
       } else if (!_has_error) {
-        StepTask download(
-            _DownloadBaseResourceList(std::make_shared<XChecklist::XChecklistConfig>(std::move(**config)), onDisk));
+        StepTask download(_DownloadBaseResourceList(plan));
         if (!download.done()) co_await download.handle();
       }
     }
@@ -378,20 +392,18 @@ bool XUpdater::_Intact(const XChecklist::File& file, const XChecklistStorage::Li
   return false;
 }
 
-engine::Task XUpdater::_DownloadBaseResourceList(std::shared_ptr<XChecklist::XChecklistConfig> config,
-                                                 std::shared_ptr<XChecklistStorage::Listing> onDisk) {
+engine::Task XUpdater::_DownloadBaseResourceList(std::shared_ptr<UpdatePlan> plan) {
   try {
     auto hander = _updaterHander;
     auto gw = gateway;
     auto working = _templocalChecklist;
     if (!hander || !gw || !working) throw std::runtime_error("the update lost its handler, gateway or checklist");
+    const auto& config = plan->config;
+    auto onDisk = std::shared_ptr<XChecklistStorage::Listing>(plan, &plan->onDisk);
 
-    std::deque<XChecklist::FileDiff> diffs = working->GenerateFileDiff(*config);
     auto queue = std::make_shared<DownloadQueue>();
-    std::unordered_set<const XChecklist::File*> listed;
-    for (auto diff = diffs.rbegin(); diff != diffs.rend(); ++diff) {
+    for (auto diff = plan->diffs.rbegin(); diff != plan->diffs.rend(); ++diff) {
       const auto& remote = diff->remote;
-      listed.insert(remote.get());
       const std::string path = _GetResPersistentPath(*remote);
       if (_Intact(*remote, *onDisk)) {
         engine::Debug::Log("[XUpdater._DownloadResourceList] File have exit:" + path);
@@ -403,20 +415,13 @@ engine::Task XUpdater::_DownloadBaseResourceList(std::shared_ptr<XChecklist::XCh
       }
     }
     // A file that the new version does not change but that is no longer whole on disk comes again.
-    auto refetch = [&](const auto& records) {
-      for (const auto& record : records) {
-        if (listed.contains(record.get())) continue;
-        auto size = onDisk->SizeOf(*record);
-        if (!size || *size == record->size) continue;
-        if (auto bundle = std::dynamic_pointer_cast<XChecklist::Bundle>(record);
-            bundle && (bundle->bundleType == XChecklist::BundleType::Mod || bundle->location == Location::Undownload))
-          continue;
-        _Intact(*record, *onDisk);  // logs why
-        queue->needDownloadFiles.push_back(record);
-      }
-    };
-    refetch(config->scripts);
-    refetch(config->bundles);
+    for (const auto& record : plan->wrongSize) {
+      if (auto bundle = std::dynamic_pointer_cast<XChecklist::Bundle>(record);
+          bundle && (bundle->bundleType == XChecklist::BundleType::Mod || bundle->location == Location::Undownload))
+        continue;
+      _Intact(*record, *onDisk);  // logs why
+      queue->needDownloadFiles.push_back(record);
+    }
 
     engine::Debug::Log("[XUpdater._DownloadResourceList] Need download count = {0}", queue->needDownloadFiles.size());
     if (queue->needDownloadFiles.empty()) {
@@ -449,15 +454,22 @@ engine::Task XUpdater::_DownloadBaseResourceList(std::shared_ptr<XChecklist::XCh
     }
 
     engine::Debug::Log("[XUpdater._DownloadResourceList] Download complete");
-    // The listing, with every file installed since, says where each file is: no file-system call per record.
-    std::string error;
-    if (!working->RepleaceWith(*config, *onDisk, &error)) {
-      engine::Debug::LogError("[XUpdater._DownloadResourceList] the server checklist cannot replace the local one: {0}",
-                              error);
-      _PostError(UpdateStage::LagNet);
-      co_return;
+    // Replaced and saved off the main thread: the listing, with every file installed since, says where each
+    // file is, and the working checklist is this run's own.
+    auto error = std::make_shared<std::string>();
+    auto saved = std::make_shared<int>(0);  // 0: not replaced, 1: not saved, 2: saved
+    {
+      StepTask save(BackgroundJobs::Await([working, config, onDisk, error, saved, path = _InstalledChecklistPath()] {
+        if (!working->RepleaceWith(*config, *onDisk, error.get())) return;
+        *saved = working->Save(path, false) ? 2 : 1;
+      }));
+      if (!save.done()) co_await save.handle();
     }
-    if (!working->Save(_InstalledChecklistPath(), false)) {
+    if (*saved == 0) {
+      engine::Debug::LogError("[XUpdater._DownloadResourceList] the server checklist cannot replace the local one: {0}",
+                              *error);
+    }
+    if (*saved != 2) {
       _PostError(UpdateStage::LagNet);
       co_return;
     }

@@ -75,14 +75,22 @@ class XUpdater {
     std::vector<std::shared_ptr<XChecklist::File>> unDownloadFileList;
   };
   enum class Answer { Pending, Accepted, Refused };
+  // What an update will do, worked out off the main thread from the server checklist and the disk.
+  struct UpdatePlan {
+    std::shared_ptr<XChecklist::XChecklistConfig> config;
+    XChecklistStorage::Listing onDisk;
+    std::deque<XChecklist::FileDiff> diffs;
+    // Records that the new version does not change whose file on disk has another size.
+    std::vector<std::shared_ptr<XChecklist::File>> wrongSize;
+    std::string error;  // why the server checklist was refused
+  };
 
   static engine::Task _DoUpdate(bool verifyLocalChecklist);
   static engine::Task _FetchlocalChecklist(bool verifyLocalChecklist);
   static engine::Task _FetchRemoteGateway();
   static engine::Task _UpdateResource();
-  // `onDisk` lists the persistent folders; files installed by the run are added to it.
-  static engine::Task _DownloadBaseResourceList(std::shared_ptr<XChecklist::XChecklistConfig> config,
-                                                std::shared_ptr<XChecklistStorage::Listing> onDisk);
+  // Files that the run installs are added to the plan's listing.
+  static engine::Task _DownloadBaseResourceList(std::shared_ptr<UpdatePlan> plan);
   // Downloads every file of the queue, several at once, with the reports, retries and questions of a run.
   static engine::Task _DownloadResourceFiles(std::shared_ptr<DownloadQueue> queue,
                                              std::shared_ptr<XChecklistStorage::Listing> onDisk);
