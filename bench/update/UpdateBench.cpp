@@ -100,6 +100,8 @@ ShellRun runShell(const std::string& persistent, const std::string& package, con
     updatetest::LuaUpdateRun run;
     const auto start = Clock::now();
     run.beginUpdate();
+    // The update's first step runs inside the call, in the frame that makes it.
+    result.longestFrame = seconds(start);
     shell::CoroutineHelper::Run(watch(&run, &result.longestFrame));
     engine::Player::RunLimits limits;
     limits.maxSeconds = 1200;

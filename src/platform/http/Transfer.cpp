@@ -1,6 +1,7 @@
 #include "platform/http/Transfer.h"
 
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <fmt/format.h>
@@ -20,6 +21,7 @@ constexpr size_t kErrorBodyLimit = 64 * 1024;
 // How many receiver chunks may wait for the main thread; past this the transfer pauses, so a slow frame
 // loop holds the download back instead of piling the body up in memory.
 constexpr size_t kMaxUndeliveredChunks = 4;
+constexpr uint64_t kWritebackBytes = uint64_t{8} << 20;
 
 std::string_view trim(std::string_view text) {
   const char* space = " \t\r\n";
@@ -251,6 +253,11 @@ bool Transfer::openFile() {
     return false;
   }
   fileOpened_ = true;
+  // Appending goes on after what the file holds; the writeback offsets count from its start.
+  if (append) {
+    struct stat status {};
+    if (::fstat(fd_, &status) == 0) written_ = writebackFrom_ = static_cast<uint64_t>(status.st_size);
+  }
   return true;
 }
 
@@ -265,6 +272,14 @@ bool Transfer::writeFile(const char* data, size_t length) {
     }
     data += written;
     length -= static_cast<size_t>(written);
+    written_ += static_cast<uint64_t>(written);
+  }
+  // Start writing a large body out while it arrives, so that whoever makes the file durable afterwards
+  // finds little left to flush. Only starts the writeback; nothing waits for it here.
+  if (written_ - writebackFrom_ >= kWritebackBytes) {
+    ::sync_file_range(fd_, static_cast<off64_t>(writebackFrom_), static_cast<off64_t>(written_ - writebackFrom_),
+                      SYNC_FILE_RANGE_WRITE);
+    writebackFrom_ = written_;
   }
   return true;
 }

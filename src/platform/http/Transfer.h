@@ -92,6 +92,8 @@ class Transfer {
   size_t undelivered_ = 0;
   bool paused_ = false;
   int fd_ = -1;
+  uint64_t written_ = 0;        // file offset after the last write
+  uint64_t writebackFrom_ = 0;  // where the next writeback starts
   bool fileOpened_ = false;
   std::optional<TransferOutcome> failure_;  // set by our own callbacks before they make curl stop
   Clock::time_point lastActivity_;
