@@ -21,10 +21,14 @@ namespace shell {
 // stage through the handler and ends, unless stopped, with exactly one final report: Finish, DownloadApk,
 // ServerMaintantence or LagNet.
 //
+// Files travel several at once (FileTransfers); every file that ended in a frame is reported in that
+// frame, and the disk work (parsing the server checklist, listing the folders, checksums, syncs, renames,
+// saving) runs on worker threads, so no frame waits on the disk or on the number of records.
+//
 // On disk, a crash at any point leaves a readable installed checklist that names only whole files, or
-// none: every file is downloaded to "<stored name>.temp", checked against its CRC-32 and moved to its
-// stored name atomically, and the checklist is saved (atomically) only once every file it names is in
-// place. One run at a time; main thread only.
+// none: every file is downloaded to "<stored name>.temp" (resumed from there after an interruption),
+// checked against its CRC-32 and moved to its stored name durably, and the checklist is saved
+// (atomically) only once every file it names is in place. One run at a time; main thread only.
 class XUpdater {
  public:
   using UpdateStage = shell::UpdateStage;
