@@ -14,6 +14,7 @@
 //   update_bench [--only small|many|large|patch] [--no-latency] [--latency-only]
 
 #include <signal.h>
+#include <unistd.h>
 #include <spawn.h>
 #include <sys/wait.h>
 
@@ -94,6 +95,9 @@ ShellRun runShell(const std::string& persistent, const std::string& package, con
   shell::MyAppInfo::gatewayRoot = root;
   shell::GamePrefs::ResetForTests();
   if (installed) updatetest::installChecklist(installed->first, installed->second);
+  // What the benchmark itself wrote (the server tree, the last run's files) is flushed first, so that the
+  // update's own syncs are not charged with it.
+  ::sync();
 
   ShellRun result;
   {
@@ -114,6 +118,7 @@ ShellRun runShell(const std::string& persistent, const std::string& package, con
 }
 
 std::optional<double> spawn(std::vector<std::string> args) {
+  ::sync();  // as for the shell: each starts with nothing of the benchmark's own left to flush
   std::vector<char*> argv;
   for (auto& a : args) argv.push_back(a.data());
   argv.push_back(nullptr);
