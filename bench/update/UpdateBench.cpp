@@ -190,8 +190,12 @@ int main(int argc, char** argv) {
   const std::string package = work / "package";
   const std::string persistent = work / "persistent";
   fs::create_directories(package);
-  engine::Application::setPersistentDataPath(persistent);
-  engine::Application::setStreamingAssetsPath(package);
+  // A shell run resets the engine's settings: the folders are set again before each checklist is shipped.
+  const auto usePaths = [&] {
+    engine::Application::setPersistentDataPath(persistent);
+    engine::Application::setStreamingAssetsPath(package);
+  };
+  usePaths();
 
   std::vector<Scenario> scenarios;
   auto small = [](const std::string& key, int count) {
@@ -228,6 +232,7 @@ int main(int argc, char** argv) {
   int version = 1;
   for (const auto& scenario : scenarios) {
     ++version;
+    usePaths();
     updatetest::shipChecklist(1, {});
     content.publish(version, scenario.files);
     content.gateway(updatetest::gatewayJson(version));
@@ -258,6 +263,7 @@ int main(int argc, char** argv) {
     std::vector<Content> records;
     for (int i = 0; i < 100000; ++i) records.push_back(Content::script("r" + std::to_string(i), "x" + std::to_string(i)));
     ++version;
+    usePaths();
     updatetest::shipChecklist(version - 1, records);
     for (int i = 0; i < 10; ++i) records[static_cast<size_t>(i) * 1000] = Content::script("r" + std::to_string(i * 1000), updatetest::randomBytes(4096, 7000 + i));
     content.publish(version, records);

@@ -184,6 +184,7 @@ void Request::finish(TransferOutcome outcome) {
     }
   }
   result_ = outcome.result;
+  fileChecksum_ = outcome.result == Result::Success ? outcome.fileChecksum : std::nullopt;
   error_ = std::move(outcome.error);
   body_ = std::move(outcome.body);
   downloadedBytes_ = std::max(downloadedBytes_, outcome.downloadedBytes);

@@ -73,6 +73,9 @@ class Request : public engine::AsyncOperation, public std::enable_shared_from_th
   }
   // Bytes of the body so far; for a resumed file, counting the bytes it already held.
   uint64_t downloadedBytes() const { return downloadedBytes_; }
+  // A body saved to a file: the CRC-32 (as zlib computes it) of the whole file, worked out as it was
+  // written; none until the request has succeeded.
+  std::optional<uint32_t> fileChecksum() const { return fileChecksum_; }
   // FileMode::Resume: the bytes of the partial file that the range request asked to continue.
   uint64_t resumeOffset() const { return resumeOffset_; }
   std::optional<uint64_t> totalBytes() const { return head_.contentLength; }
@@ -106,6 +109,7 @@ class Request : public engine::AsyncOperation, public std::enable_shared_from_th
   std::string body_;
   uint64_t downloadedBytes_ = 0;
   uint64_t resumeOffset_ = 0;
+  std::optional<uint32_t> fileChecksum_;
 };
 
 using RequestPtr = std::shared_ptr<Request>;

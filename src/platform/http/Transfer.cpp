@@ -1,6 +1,7 @@
 #include "platform/http/Transfer.h"
 
 #include <fcntl.h>
+#include <libdeflate.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -8,6 +9,7 @@
 
 #include <cerrno>
 #include <cstring>
+#include <vector>
 
 #include "platform/http/Urls.h"
 
@@ -253,10 +255,16 @@ bool Transfer::openFile() {
     return false;
   }
   fileOpened_ = true;
-  // Appending goes on after what the file holds; the writeback offsets count from its start.
+  // Appending goes on after what the file holds: the writeback offsets and the checksum start from it.
   if (append) {
-    struct stat status {};
-    if (::fstat(fd_, &status) == 0) written_ = writebackFrom_ = static_cast<uint64_t>(status.st_size);
+    int in = ::open(spec_.filePath.c_str(), O_RDONLY | O_CLOEXEC);
+    std::vector<char> buffer(in >= 0 ? size_t{1} << 20 : 0);
+    for (ssize_t got = 0; in >= 0 && (got = ::read(in, buffer.data(), buffer.size())) > 0;) {
+      crc_ = libdeflate_crc32(crc_, buffer.data(), static_cast<size_t>(got));
+      written_ += static_cast<uint64_t>(got);
+    }
+    if (in >= 0) ::close(in);
+    writebackFrom_ = written_;
   }
   return true;
 }
@@ -270,6 +278,7 @@ bool Transfer::writeFile(const char* data, size_t length) {
                                  fmt::format("Cannot write {0}: {1}", spec_.filePath, std::strerror(errno)));
       return false;
     }
+    crc_ = libdeflate_crc32(crc_, data, static_cast<size_t>(written));
     data += written;
     length -= static_cast<size_t>(written);
     written_ += static_cast<uint64_t>(written);
@@ -358,6 +367,7 @@ void Transfer::finish(CURLcode code) {
   TransferOutcome outcome;
   outcome.result = Result::Success;
   if (spec_.sink == BodySink::Memory) outcome.body = std::move(memory_);
+  if (spec_.sink == BodySink::File) outcome.fileChecksum = crc_;
   end(std::move(outcome));
 }
 

@@ -94,6 +94,7 @@ class Transfer {
   int fd_ = -1;
   uint64_t written_ = 0;        // file offset after the last write
   uint64_t writebackFrom_ = 0;  // where the next writeback starts
+  uint32_t crc_ = 0;            // CRC-32 of the file as written so far
   bool fileOpened_ = false;
   std::optional<TransferOutcome> failure_;  // set by our own callbacks before they make curl stop
   Clock::time_point lastActivity_;

@@ -62,6 +62,8 @@ std::vector<FileTransfers::Done> FileTransfers::Collect() {
     --_transferring;
     _transferredDone += request->downloadedBytes() - std::min(request->downloadedBytes(), request->resumeOffset());
     if (request->succeeded()) {
+      // The client worked the checksum out as it wrote the file; the file is read again only without it.
+      slot.install->checksum = request->fileChecksum();
       BackgroundJobs::instance().post([install = slot.install, checksum = slot.record->checksum,
                                        installer = _installer] { _CheckAndInstall(install, checksum, *installer); });
       continue;
@@ -107,7 +109,7 @@ void FileTransfers::_Discard(const std::string& tempPath) {
 }
 
 void FileTransfers::_CheckAndInstall(const std::shared_ptr<Install>& install, uint32_t checksum, Installer& installer) {
-  install->checksum = AssetKit::ComputeFileChecksum(install->tempPath);
+  if (!install->checksum) install->checksum = AssetKit::ComputeFileChecksum(install->tempPath);
   if (!install->checksum || *install->checksum != checksum) {
     install->status = Status::ChecksumError;
     _Discard(install->tempPath);
