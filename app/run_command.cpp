@@ -59,6 +59,13 @@ void addRunCommand(CLI::App& app) {
   run->add_option_function<std::string>("--sdk-log", [options](const std::string& v) { options->sdkLog = v; },
                                         "Write every call the SDKs receive to FILE as JSON lines");
   addPresentationOptions(*run, *options);
+  static const std::map<std::string, engine::NetworkReachability> networks = {
+      {"wifi", engine::NetworkReachability::ReachableViaLocalAreaNetwork},
+      {"mobile", engine::NetworkReachability::ReachableViaCarrierDataNetwork},
+      {"none", engine::NetworkReachability::NotReachable}};
+  run->add_option("--network", options->network, "Network the device reports: wifi, mobile or none")
+      ->transform(CLI::CheckedTransformer(networks, CLI::ignore_case))
+      ->default_str("wifi");
   run->callback([options] { setExitStatus(shell::runShell(*options)); });
 }
 

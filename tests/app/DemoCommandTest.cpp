@@ -242,4 +242,18 @@ TEST_F(GameshellDemo, KeptPackageRunsTheShippedGameWhenNoServerAnswers) {
                                           "game: banner Banner (Welcome)", "game: done"}));
 }
 
+TEST(GameshellRun, TheNetworkTheDeviceReportsIsAnOption) {
+  testsupport::TempDir dir;
+  const auto help = runGameshell({"run", "--help"}, dir / "tmp");
+  EXPECT_EQ(help.status, 0);
+  EXPECT_NE(help.out.find("--network"), std::string::npos) << help.out;
+  const auto refused = runGameshell({"run", "--network", "sideways", "--frames", "1"}, dir / "tmp");
+  EXPECT_NE(refused.status, 0);
+  EXPECT_NE((refused.out + refused.err).find("--network"), std::string::npos) << refused.err;
+  const auto mobile = runGameshell({"run", "--network", "mobile", "--frames", "3", "--package",
+                                    GS_BINARY_DIR "/fixtures/boot/package", "--data", dir / "data"},
+                                   dir / "tmp");
+  EXPECT_EQ(mobile.status, 0) << mobile.err;
+}
+
 }  // namespace

@@ -236,7 +236,12 @@ class LoopbackServer::Impl {
     for (const auto& [name, value] : route.headers) response.set_header(name, value);
     std::string body = std::move(route.body);
     if (route.ranges && route.status == 200) {
-      if (auto range = received.header("Range")) applyRange(*range, body, response);
+      // A file with ranges names its version, and If-Range with another version gets the whole file.
+      const std::string etag = "\"" + std::to_string(std::hash<std::string>{}(body)) + "\"";
+      if (!response.has_header("ETag")) response.set_header("ETag", etag);
+      const auto ifRange = received.header("If-Range");
+      const bool sameVersion = !ifRange || *ifRange == response.get_header_value("ETag");
+      if (auto range = received.header("Range"); range && sameVersion) applyRange(*range, body, response);
     }
     route.body = std::move(body);
 

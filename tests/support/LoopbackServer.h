@@ -30,7 +30,8 @@ struct Route {
   std::vector<std::pair<std::string, std::string>> headers;
   std::string contentType = "application/octet-stream";
   // Answer a "Range: bytes=a-" or "bytes=a-b" request with 206 and Content-Range, and with 416 when a is
-  // at or after the end. Without it a Range request gets the whole body with 200.
+  // at or after the end; the reply carries an ETag of the body, and an If-Range of another one gets the
+  // whole body. Without it a Range request gets the whole body with 200.
   bool ranges = false;
   // A Content-Length larger than the body: the body is sent, then the connection is closed.
   std::optional<size_t> announcedLength;

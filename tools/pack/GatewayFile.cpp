@@ -18,12 +18,8 @@ namespace {
 // What a content server with nothing special to say offers every client.
 constexpr std::string_view kDefaultGateway = R"({"minAppVersion": "0.0.0", "maintenanceTimeStamp": 0})";
 
-bool hasSections(const rapidjson::Value& document) {
-  for (const auto& member : document.GetObject()) {
-    if (member.value.IsObject()) return true;
-  }
-  return false;
-}
+// The sections that a client falls back to when no device or channel section names it.
+constexpr const char* kPlatformSections[] = {"Android", "iOS"};
 
 // The parameters the shell reads with a type; one it cannot read as that type would stop every client
 // (a minAppVersion that is not a version) or quietly fall back to a default (a resVersion of "3").
@@ -117,9 +113,15 @@ std::optional<std::string> GatewayFile::Make(const std::optional<std::string>& s
     output.AddMember(rapidjson::Value(member.name, allocator), rapidjson::Value(member.value, allocator),
                      allocator);
   }
-  if (!hasSections(output)) {
-    output.AddMember("Android", rapidjson::Value(rapidjson::kObjectType), allocator);
-    output.AddMember("iOS", rapidjson::Value(rapidjson::kObjectType), allocator);
+  // A missing platform section would lock every device of that platform out of updates.
+  for (const char* platform : kPlatformSections) {
+    auto found = output.FindMember(platform);
+    if (found == output.MemberEnd()) {
+      output.AddMember(rapidjson::Value(platform, allocator), rapidjson::Value(rapidjson::kObjectType), allocator);
+    } else if (!found->value.IsObject()) {
+      error = std::string("\"") + platform + "\" must be a section (a JSON object)";
+      return std::nullopt;
+    }
   }
 
   rapidjson::StringBuffer buffer;

@@ -25,7 +25,8 @@ class GatewayFile {
                                          std::vector<PackError>& errors);
   // From a gateway text (none: the default document). The top-level "resVersion" is set (first in the
   // document); values inside sections stay as written, so a section can hold a device or channel back.
-  // A document without sections gets empty "Android" and "iOS" sections, which the shell needs to select.
+  // Missing "Android" and "iOS" sections are added empty: a client that no other section names selects
+  // its platform's, and fails without one.
   static std::optional<std::string> Make(const std::optional<std::string>& source, std::int32_t version,
                                          std::string& error);
 };

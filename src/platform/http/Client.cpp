@@ -2,6 +2,7 @@
 
 #include <fmt/format.h>
 
+#include <algorithm>
 #include <stdexcept>
 
 #include "platform/engine/MainThread.h"
@@ -67,6 +68,10 @@ void Client::cancel(uint64_t id) { submit({Command::Kind::Cancel, id, nullptr, 0
 
 void Client::delivered(uint64_t id, size_t bytes) { submit({Command::Kind::Delivered, id, nullptr, bytes}); }
 
+void Client::setMaxConnectionsPerHost(long count) {
+  submit({Command::Kind::HostLimit, 0, nullptr, static_cast<size_t>(std::max(0L, count))});
+}
+
 void Client::submit(Command command) {
   {
     std::lock_guard lock(mutex_);
@@ -107,6 +112,9 @@ void Client::apply(Command& command) {
     }
     case Command::Kind::Cancel:
       remove(command.id);
+      break;
+    case Command::Kind::HostLimit:
+      curl_multi_setopt(multi_, CURLMOPT_MAX_HOST_CONNECTIONS, static_cast<long>(command.bytes));
       break;
     case Command::Kind::Delivered:
       if (auto it = transfers_.find(command.id); it != transfers_.end()) it->second->delivered(command.bytes);

@@ -32,10 +32,13 @@ class Client {
   void cancel(uint64_t id);
   // The listener handed on `bytes` of receiver chunks.
   void delivered(uint64_t id, size_t bytes);
+  // The most connections open to one host at once (0: no limit). Transfers beyond it wait in the client
+  // for a free connection and start as soon as one is, without a word from the main thread.
+  void setMaxConnectionsPerHost(long count);
 
  private:
   struct Command {
-    enum class Kind { Add, Cancel, Delivered } kind;
+    enum class Kind { Add, Cancel, Delivered, HostLimit } kind;
     uint64_t id = 0;
     std::unique_ptr<Transfer> transfer;
     size_t bytes = 0;

@@ -69,7 +69,10 @@ FetchResult fetchBlocking(const std::string& url, const RequestOptions& options)
   auto listener = std::make_shared<BlockingListener>();
   std::string error;
   auto client = Client::instance();
-  if (client->start(TransferSpec{url, options, BodySink::Memory, {}, FileMode::Truncate, 0}, listener, error) == 0) {
+  TransferSpec spec;
+  spec.url = url;
+  spec.options = options;
+  if (client->start(std::move(spec), listener, error) == 0) {
     return {Result::TransferError, 0, {}, error};
   }
   return listener->wait();

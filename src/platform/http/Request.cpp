@@ -1,12 +1,15 @@
 #include "platform/http/Request.h"
 
 #include <algorithm>
+#include <filesystem>
 #include <exception>
 
 #include "platform/engine/Debug.h"
 #include "platform/engine/MainThread.h"
 #include "platform/http/Client.h"
 #include "platform/http/RequestListener.h"
+#include "platform/http/Resume.h"
+#include "platform/http/Transfer.h"
 
 namespace http {
 
@@ -42,6 +45,16 @@ void Request::setMaxRedirects(int count) {
   if (inSetup("setMaxRedirects")) options_.maxRedirects = std::max(0, count);
 }
 
+void Request::setAcceptGzip(bool accept) {
+  if (inSetup("setAcceptGzip")) options_.acceptGzip = accept;
+}
+
+void Request::setLowSpeedLimit(uint32_t bytesPerSecond, int seconds) {
+  if (!inSetup("setLowSpeedLimit")) return;
+  options_.lowSpeedBytesPerSecond = bytesPerSecond;
+  options_.lowSpeedSeconds = std::max(0, seconds);
+}
+
 void Request::setOptions(RequestOptions options) {
   if (inSetup("setOptions")) options_ = std::move(options);
 }
@@ -69,6 +82,7 @@ void Request::send() {
     spec.sink = BodySink::File;
     spec.filePath = *filePath_;
     spec.fileMode = fileMode_;
+    if (fileMode_ == FileMode::Resume) prepareResume(spec);
   }
   auto client = Client::instance();
   client_ = client;
@@ -80,6 +94,19 @@ void Request::send() {
       if (auto r = request.lock()) r->finish(TransferOutcome::failure(Result::TransferError, error));
     });
   }
+}
+
+void Request::prepareResume(TransferSpec& spec) {
+  spec.guardPath = guardPathOf(spec.filePath);
+  std::error_code ec;
+  const uint64_t held = std::filesystem::file_size(spec.filePath, ec);
+  auto guard = ec || held == 0 ? std::nullopt : ResumeGuard::read(spec.guardPath);
+  if (!guard) return;  // nothing to go on from, or no way to tell the same version: start over
+  spec.resumeOffset = held;
+  spec.guard = guard;
+  resumeOffset_ = held;
+  spec.options.headers.emplace_back("Range", "bytes=" + std::to_string(held) + "-");
+  spec.options.headers.emplace_back("If-Range", guard->validator);
 }
 
 void Request::abort() {
@@ -103,7 +130,7 @@ void Request::cancelTransfer() {
 void Request::takeHead(ResponseHead head) {
   if (state_ != State::Sent) return;
   head_ = std::move(head);
-  if (!receiver_ || head_.status >= 400) return;
+  if (!receiver_ || !isContentStatus(head_.status)) return;
   try {
     if (!receiver_->receiveHead(head_)) {
       cancelTransfer();
@@ -157,6 +184,7 @@ void Request::finish(TransferOutcome outcome) {
     }
   }
   result_ = outcome.result;
+  fileChecksum_ = outcome.result == Result::Success ? outcome.fileChecksum : std::nullopt;
   error_ = std::move(outcome.error);
   body_ = std::move(outcome.body);
   downloadedBytes_ = std::max(downloadedBytes_, outcome.downloadedBytes);

@@ -18,6 +18,7 @@ namespace http {
 
 class Client;
 class RequestListener;
+struct TransferSpec;
 
 // An HTTP(S) GET, or a read of a local file (a file URL or a plain path), transferred on the client thread
 // and completed on the main thread, where frame tasks can co_await it. Set it up, send() it, and read the
@@ -38,10 +39,15 @@ class Request : public engine::AsyncOperation, public std::enable_shared_from_th
   void setStallTimeout(int seconds);
   void setByteLimit(uint64_t maxBytes);
   void setMaxRedirects(int count);
+  // Asks for a gzip body; the byte limit counts the decoded bytes.
+  void setAcceptGzip(bool accept = true);
+  // Slower than `bytesPerSecond` for `seconds` fails the transfer as timed out.
+  void setLowSpeedLimit(uint32_t bytesPerSecond, int seconds);
   void setOptions(RequestOptions options);
   const RequestOptions& options() const { return options_; }
   // The body goes into this file instead of memory; an error reply's body never does. The client thread
-  // writes the file.
+  // writes the file. With FileMode::Resume a file that holds a prefix and has its guard beside it
+  // (http::guardPathOf) is continued with a range request; otherwise it starts over and gets a guard.
   void saveToFile(std::string path, FileMode mode = FileMode::Truncate);
   // The body goes to this receiver in chunks of at most its buffer size, on the main thread.
   void setReceiver(std::shared_ptr<DownloadReceiver> receiver);
@@ -65,7 +71,13 @@ class Request : public engine::AsyncOperation, public std::enable_shared_from_th
   std::span<const uint8_t> bytes() const {
     return {reinterpret_cast<const uint8_t*>(body_.data()), body_.size()};
   }
+  // Bytes of the body so far; for a resumed file, counting the bytes it already held.
   uint64_t downloadedBytes() const { return downloadedBytes_; }
+  // A body saved to a file: the CRC-32 (as zlib computes it) of the whole file, worked out as it was
+  // written; none until the request has succeeded.
+  std::optional<uint32_t> fileChecksum() const { return fileChecksum_; }
+  // FileMode::Resume: the bytes of the partial file that the range request asked to continue.
+  uint64_t resumeOffset() const { return resumeOffset_; }
   std::optional<uint64_t> totalBytes() const { return head_.contentLength; }
 
  private:
@@ -75,6 +87,7 @@ class Request : public engine::AsyncOperation, public std::enable_shared_from_th
   explicit Request(std::string url);
   bool inSetup(std::string_view operation) const;
   void cancelTransfer();
+  void prepareResume(TransferSpec& spec);
   void finish(TransferOutcome outcome);
   // Main-thread ends of the listener's messages.
   void takeHead(ResponseHead head);
@@ -95,6 +108,8 @@ class Request : public engine::AsyncOperation, public std::enable_shared_from_th
   ResponseHead head_;
   std::string body_;
   uint64_t downloadedBytes_ = 0;
+  uint64_t resumeOffset_ = 0;
+  std::optional<uint32_t> fileChecksum_;
 };
 
 using RequestPtr = std::shared_ptr<Request>;

@@ -13,7 +13,10 @@ inline constexpr int kDefaultStallTimeoutSeconds = 30;
 inline constexpr int kDefaultMaxRedirects = 5;
 
 // How a body saved to a file meets what the file already holds.
-enum class FileMode { Truncate, Append };
+// Resume: the file holds the start of the body from an earlier attempt; the rest is asked for with a range
+// request guarded by If-Range (the first reply's validator, kept beside the file), and a changed file
+// starts over.
+enum class FileMode { Truncate, Append, Resume };
 
 // How a GET is made; shared by asynchronous requests and blocking fetches.
 struct RequestOptions {
@@ -22,6 +25,10 @@ struct RequestOptions {
   int stallTimeoutSeconds = kDefaultStallTimeoutSeconds;  // 0 is none
   std::optional<uint64_t> byteLimit;  // most body bytes accepted; more fails the request
   int maxRedirects = kDefaultMaxRedirects;  // redirects are followed to http and https only
+  bool acceptGzip = false;  // ask for a gzip body; the byte limit applies to the decoded bytes
+  // A transfer slower than this many bytes a second for lowSpeedSeconds fails like a stall; 0 is none.
+  uint32_t lowSpeedBytesPerSecond = 0;
+  int lowSpeedSeconds = 0;
 };
 
 }  // namespace http

@@ -1,12 +1,15 @@
 #include "platform/http/Transfer.h"
 
 #include <fcntl.h>
+#include <libdeflate.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <fmt/format.h>
 
 #include <cerrno>
 #include <cstring>
+#include <vector>
 
 #include "platform/http/Urls.h"
 
@@ -20,6 +23,7 @@ constexpr size_t kErrorBodyLimit = 64 * 1024;
 // How many receiver chunks may wait for the main thread; past this the transfer pauses, so a slow frame
 // loop holds the download back instead of piling the body up in memory.
 constexpr size_t kMaxUndeliveredChunks = 4;
+constexpr uint64_t kWritebackBytes = uint64_t{8} << 20;
 
 std::string_view trim(std::string_view text) {
   const char* space = " \t\r\n";
@@ -95,12 +99,24 @@ bool Transfer::configure(std::string& error) {
   curl_easy_setopt(easy_, CURLOPT_SSL_VERIFYHOST, 2L);
   curl_easy_setopt(easy_, CURLOPT_NOSIGNAL, 1L);
   if (options.timeoutSeconds > 0) curl_easy_setopt(easy_, CURLOPT_TIMEOUT, static_cast<long>(options.timeoutSeconds));
+  // A connection that never comes up is a stall too (the stall clock starts with the request).
+  if (options.stallTimeoutSeconds > 0)
+    curl_easy_setopt(easy_, CURLOPT_CONNECTTIMEOUT, static_cast<long>(options.stallTimeoutSeconds));
+  if (options.acceptGzip) curl_easy_setopt(easy_, CURLOPT_ACCEPT_ENCODING, "gzip");
+  if (options.lowSpeedBytesPerSecond > 0 && options.lowSpeedSeconds > 0) {
+    curl_easy_setopt(easy_, CURLOPT_LOW_SPEED_LIMIT, static_cast<long>(options.lowSpeedBytesPerSecond));
+    curl_easy_setopt(easy_, CURLOPT_LOW_SPEED_TIME, static_cast<long>(options.lowSpeedSeconds));
+  }
+  // HTTP/2 where the server offers it over TLS; connections are kept alive and shared by the multi handle.
+  curl_easy_setopt(easy_, CURLOPT_HTTP_VERSION, static_cast<long>(CURL_HTTP_VERSION_2TLS));
   if (requestHeaders_) curl_easy_setopt(easy_, CURLOPT_HTTPHEADER, requestHeaders_);
   curl_easy_setopt(easy_, CURLOPT_HEADERFUNCTION, &Transfer::onHeaderLine);
   curl_easy_setopt(easy_, CURLOPT_HEADERDATA, this);
   curl_easy_setopt(easy_, CURLOPT_WRITEFUNCTION, &Transfer::onBodyBytes);
   curl_easy_setopt(easy_, CURLOPT_WRITEDATA, this);
   curl_easy_setopt(easy_, CURLOPT_ERRORBUFFER, errorBuffer_);
+  curl_easy_setopt(easy_, CURLOPT_PREREQFUNCTION, &Transfer::onRequestReady);
+  curl_easy_setopt(easy_, CURLOPT_PREREQDATA, this);
   curl_easy_setopt(easy_, CURLOPT_PRIVATE, this);
   if (spec_.sink == BodySink::Receiver) pending_.reserve(spec_.chunkSize);
   lastActivity_ = Clock::now();
@@ -113,6 +129,13 @@ size_t Transfer::onHeaderLine(char* data, size_t size, size_t count, void* self)
 
 size_t Transfer::onBodyBytes(char* data, size_t size, size_t count, void* self) {
   return static_cast<Transfer*>(self)->takeBody(data, size * count);
+}
+
+int Transfer::onRequestReady(void* self, char*, char*, int, int) {
+  auto* transfer = static_cast<Transfer*>(self);
+  transfer->lastActivity_ = Clock::now();
+  transfer->started_ = true;
+  return CURL_PREREQFUNC_OK;
 }
 
 size_t Transfer::takeHeaderLine(std::string_view line) {
@@ -137,20 +160,59 @@ bool Transfer::emitHead() {
   curl_off_t length = -1;
   curl_easy_getinfo(easy_, CURLINFO_CONTENT_LENGTH_DOWNLOAD_T, &length);
   if (length >= 0) head_.contentLength = static_cast<uint64_t>(length);
+  if (spec_.sink == BodySink::File && spec_.fileMode == FileMode::Resume && !takeRangeReply()) {
+    listener_->onHead(head_);
+    return false;
+  }
   listener_->onHead(head_);
   const auto& limit = spec_.options.byteLimit;
-  if (!errorStatus() && limit && head_.contentLength && *head_.contentLength > *limit) {
+  if (!errorStatus() && !satisfied_ && limit && head_.contentLength && kept_ + *head_.contentLength > *limit) {
     failure_ = TransferOutcome::failure(Result::DataError,
                                fmt::format("Response of {0} bytes is larger than the limit of {1} bytes",
-                                           *head_.contentLength, *limit));
+                                           kept_ + *head_.contentLength, *limit));
     return false;
   }
   return true;
 }
 
+bool Transfer::takeRangeReply() {
+  const uint64_t offset = spec_.resumeOffset;
+  const RangeReply reply =
+      offset == 0 ? (isContentStatus(head_.status) ? RangeReply::Restart : RangeReply::Refuse)
+                  : classifyRangeReply(head_.status, head_.headers.find("Content-Range"), offset,
+                                       spec_.guard ? &*spec_.guard : nullptr, ResumeGuard::validatorOf(head_));
+  switch (reply) {
+    case RangeReply::Append:
+      kept_ = offset;
+      return true;
+    case RangeReply::Satisfied:
+      kept_ = offset;
+      satisfied_ = true;
+      return true;
+    case RangeReply::Restart: {
+      kept_ = 0;
+      // The guard of this version of the file, for the attempt after an interruption.
+      if (!spec_.guardPath.empty()) {
+        if (auto guard = ResumeGuard::fromHead(head_, 0)) ResumeGuard::write(spec_.guardPath, *guard);
+        else ::unlink(spec_.guardPath.c_str());
+      }
+      return true;
+    }
+    case RangeReply::Refuse:
+      if (!isContentStatus(head_.status)) return true;  // an error status fails as one
+      failure_ = TransferOutcome::failure(
+          Result::DataError, fmt::format("The reply ({0}) does not continue the {1} bytes of {2}",
+                                         head_.statusLine.empty() ? std::to_string(head_.status) : head_.statusLine,
+                                         offset, spec_.filePath));
+      return false;
+  }
+  return false;
+}
+
 size_t Transfer::takeBody(const char* data, size_t length) {
   lastActivity_ = Clock::now();
   if (!emitHead()) return 0;
+  if (satisfied_) return length;  // the 416 reply's own body is no content
   if (errorStatus()) {
     memory_.append(data, std::min(length, kErrorBodyLimit - std::min(kErrorBodyLimit, memory_.size())));
   } else {
@@ -159,7 +221,7 @@ size_t Transfer::takeBody(const char* data, size_t length) {
       return CURL_WRITEFUNC_PAUSE;  // curl hands the same bytes again once resumed
     }
     const auto& limit = spec_.options.byteLimit;
-    if (limit && bodyBytes_ + length > *limit) {
+    if (limit && kept_ + bodyBytes_ + length > *limit) {
       failure_ = TransferOutcome::failure(Result::DataError,
                                  fmt::format("Response is larger than the limit of {0} bytes", *limit));
       return 0;
@@ -178,13 +240,14 @@ size_t Transfer::takeBody(const char* data, size_t length) {
     }
   }
   bodyBytes_ += length;
-  listener_->onProgress(bodyBytes_, head_.contentLength);
+  listener_->onProgress(kept_ + bodyBytes_, head_.contentLength);
   return length;
 }
 
 bool Transfer::openFile() {
   if (fileOpened_) return true;
-  int flags = O_WRONLY | O_CREAT | O_CLOEXEC | (spec_.fileMode == FileMode::Append ? O_APPEND : O_TRUNC);
+  const bool append = spec_.fileMode == FileMode::Append || (spec_.fileMode == FileMode::Resume && kept_ > 0);
+  int flags = O_WRONLY | O_CREAT | O_CLOEXEC | (append ? O_APPEND : O_TRUNC);
   fd_ = ::open(spec_.filePath.c_str(), flags, 0644);
   if (fd_ < 0) {
     failure_ = TransferOutcome::failure(Result::DataError,
@@ -192,6 +255,17 @@ bool Transfer::openFile() {
     return false;
   }
   fileOpened_ = true;
+  // Appending goes on after what the file holds: the writeback offsets and the checksum start from it.
+  if (append) {
+    int in = ::open(spec_.filePath.c_str(), O_RDONLY | O_CLOEXEC);
+    std::vector<char> buffer(in >= 0 ? size_t{1} << 20 : 0);
+    for (ssize_t got = 0; in >= 0 && (got = ::read(in, buffer.data(), buffer.size())) > 0;) {
+      crc_ = libdeflate_crc32(crc_, buffer.data(), static_cast<size_t>(got));
+      written_ += static_cast<uint64_t>(got);
+    }
+    if (in >= 0) ::close(in);
+    writebackFrom_ = written_;
+  }
   return true;
 }
 
@@ -204,8 +278,17 @@ bool Transfer::writeFile(const char* data, size_t length) {
                                  fmt::format("Cannot write {0}: {1}", spec_.filePath, std::strerror(errno)));
       return false;
     }
+    crc_ = libdeflate_crc32(crc_, data, static_cast<size_t>(written));
     data += written;
     length -= static_cast<size_t>(written);
+    written_ += static_cast<uint64_t>(written);
+  }
+  // Start writing a large body out while it arrives, so that whoever makes the file durable afterwards
+  // finds little left to flush. Only starts the writeback; nothing waits for it here.
+  if (written_ - writebackFrom_ >= kWritebackBytes) {
+    ::sync_file_range(fd_, static_cast<off64_t>(writebackFrom_), static_cast<off64_t>(written_ - writebackFrom_),
+                      SYNC_FILE_RANGE_WRITE);
+    writebackFrom_ = written_;
   }
   return true;
 }
@@ -242,7 +325,8 @@ void Transfer::delivered(size_t bytes) {
 
 bool Transfer::stalled(Clock::time_point now) const {
   int seconds = spec_.options.stallTimeoutSeconds;
-  return !ended_ && !paused_ && seconds > 0 && now - lastActivity_ >= std::chrono::seconds(seconds);
+  return !ended_ && !paused_ && seconds > 0 && now - lastActivity_ >= std::chrono::seconds(seconds) &&
+         (started_ || !urls::isWeb(spec_.url));
 }
 
 void Transfer::fail(Result result, std::string error) {
@@ -283,12 +367,13 @@ void Transfer::finish(CURLcode code) {
   TransferOutcome outcome;
   outcome.result = Result::Success;
   if (spec_.sink == BodySink::Memory) outcome.body = std::move(memory_);
+  if (spec_.sink == BodySink::File) outcome.fileChecksum = crc_;
   end(std::move(outcome));
 }
 
 void Transfer::end(TransferOutcome outcome) {
   ended_ = true;
-  outcome.downloadedBytes = bodyBytes_;
+  outcome.downloadedBytes = kept_ + bodyBytes_;
   listener_->onDone(std::move(outcome));
 }
 

@@ -2,6 +2,7 @@
 
 #include <curl/curl.h>
 
+#include <atomic>
 #include <chrono>
 #include <cstdint>
 #include <memory>
@@ -9,6 +10,7 @@
 #include <string>
 
 #include "platform/http/RequestOptions.h"
+#include "platform/http/Resume.h"
 #include "platform/http/ResponseHead.h"
 #include "platform/http/Result.h"
 #include "platform/http/TransferListener.h"
@@ -25,6 +27,11 @@ struct TransferSpec {
   std::string filePath;
   FileMode fileMode = FileMode::Truncate;
   size_t chunkSize = 0;  // receiver chunks
+  // FileMode::Resume: the bytes already in the file (0: none, the body starts the file) and where the
+  // first reply's validator is kept.
+  uint64_t resumeOffset = 0;
+  std::string guardPath;
+  std::optional<ResumeGuard> guard;
 };
 
 // One GET on a curl easy handle and where its body goes. Configured on the thread that sends it, then
@@ -56,6 +63,7 @@ class Transfer {
  private:
   static size_t onHeaderLine(char* data, size_t size, size_t count, void* self);
   static size_t onBodyBytes(char* data, size_t size, size_t count, void* self);
+  static int onRequestReady(void* self, char* primaryIp, char* localIp, int primaryPort, int localPort);
 
   size_t takeHeaderLine(std::string_view line);
   size_t takeBody(const char* data, size_t length);
@@ -65,7 +73,9 @@ class Transfer {
   bool closeFile();
   void flushChunks(bool all);
   void end(TransferOutcome outcome);
-  bool errorStatus() const { return head_.status >= 400; }
+  bool errorStatus() const { return !satisfied_ && !isContentStatus(head_.status); }
+  // Resume mode: what the reply means for the partial file; false when it is refused.
+  bool takeRangeReply();
 
   uint64_t id_;
   TransferSpec spec_;
@@ -82,10 +92,18 @@ class Transfer {
   size_t undelivered_ = 0;
   bool paused_ = false;
   int fd_ = -1;
+  uint64_t written_ = 0;        // file offset after the last write
+  uint64_t writebackFrom_ = 0;  // where the next writeback starts
+  uint32_t crc_ = 0;            // CRC-32 of the file as written so far
   bool fileOpened_ = false;
   std::optional<TransferOutcome> failure_;  // set by our own callbacks before they make curl stop
   Clock::time_point lastActivity_;
+  // Set once a connection is there and the request goes out: a transfer waiting for a free connection
+  // is not stalled.
+  std::atomic<bool> started_{false};
   bool ended_ = false;
+  uint64_t kept_ = 0;        // bytes of the partial file that the body continues
+  bool satisfied_ = false;   // a 416 confirmed that the partial file is whole
 };
 
 }  // namespace http

@@ -14,6 +14,7 @@ struct TransferOutcome {
   std::string error;
   std::string body;  // the body kept in memory: the content, or the start of an error reply's body
   uint64_t downloadedBytes = 0;
+  std::optional<uint32_t> fileChecksum;  // a file body: CRC-32 (as zlib computes it) of the whole file
 
   static TransferOutcome failure(Result result, std::string error) {
     TransferOutcome outcome;

@@ -4,6 +4,7 @@
 #include <rapidjson/stringbuffer.h>
 
 #include <algorithm>
+#include <unordered_set>
 #include <charconv>
 
 #include "platform/engine/Debug.h"
@@ -257,23 +258,34 @@ std::deque<XChecklist::FileDiff> XChecklist::GenerateFileDiff(const XChecklistCo
 }
 
 bool XChecklist::Verify(const XChecklistStorage& storage) const {
+  const auto inData = [](const auto& record) { return record->location == Location::Data; };
+  // A checklist with nothing in persistent storage is not looked up on disk at all.
+  if (std::none_of(_bundles.begin(), _bundles.end(), inData) && std::none_of(_scripts.begin(), _scripts.end(), inData))
+    return true;
+  const auto onDisk = storage.List(false);
   for (const auto& bundle : _bundles) {
-    if (bundle->location == Location::Data && !storage.Contains(*bundle)) return false;
+    if (inData(bundle) && (!bundle->HasSafeFileName() || !onDisk.Contains(*bundle))) return false;
   }
   for (const auto& script : _scripts) {
-    if (script->location == Location::Data && !storage.Contains(*script)) return false;
+    if (inData(script) && (!script->HasSafeFileName() || !onDisk.Contains(*script))) return false;
   }
   return true;
 }
 
 bool XChecklist::RepleaceWith(const XChecklistConfig& newChecklist, const XChecklistStorage& storage,
                               std::string* error) {
+  // Each folder is listed once and records are looked up in it: no file-system call per record.
+  return RepleaceWith(newChecklist, storage.List(false), error);
+}
+
+bool XChecklist::RepleaceWith(const XChecklistConfig& newChecklist, const XChecklistStorage::Listing& onDisk,
+                              std::string* error) {
   for (const auto& bundle : newChecklist.bundles) {
     if (bundle->location != Location::Undownload)
-      bundle->location = storage.Contains(*bundle) ? Location::Data : Location::Streaming;
+      bundle->location = onDisk.Contains(*bundle) ? Location::Data : Location::Streaming;
   }
   for (const auto& script : newChecklist.scripts)
-    script->location = storage.Contains(*script) ? Location::Data : Location::Streaming;
+    script->location = onDisk.Contains(*script) ? Location::Data : Location::Streaming;
   // Loaded aside first, so that a config that cannot be loaded leaves this checklist whole.
   XChecklist replacement;
   if (!replacement.ParseContent(newChecklist, error)) return false;
@@ -286,16 +298,28 @@ bool XChecklist::ClearLocalDiscardedFiles(const XChecklistStorage& storage) cons
 }
 
 bool XChecklist::ClearDiscardedFilesOf(const XChecklistStorage& storage, RecordType type) const {
-  for (const auto& fileName : storage.ListFileNames(type)) {
-    auto point = fileName.find('.');
-    // Only "<name>.<checksum>" is a stored file; a download in progress ("<name>.<checksum>.temp") stays.
-    if (point == std::string::npos || fileName.find('.', point + 1) != std::string::npos) continue;
-    std::string_view name = std::string_view(fileName).substr(0, point);
-    std::uint32_t checksum = checksumPart(std::string_view(fileName).substr(point + 1));
-    std::shared_ptr<File> record;
-    if (type == RecordType::Script) record = _scripts.Find(name);
-    else record = _bundles.Find(name);
-    if (record && record->checksum == checksum) continue;
+  constexpr std::string_view temporary = ".temp";
+  constexpr std::string_view guard = ".temp.validator";
+  const auto names = storage.ListFileNames(type);
+  const std::unordered_set<std::string_view> present(names.begin(), names.end());
+  const auto find = [&](std::string_view name) -> std::shared_ptr<File> {
+    if (type == RecordType::Script) return _scripts.Find(name);
+    return _bundles.Find(name);
+  };
+  for (const auto& fileName : names) {
+    std::string_view stored = fileName;
+    const bool partial = stored.ends_with(temporary) || stored.ends_with(guard);
+    if (partial) stored.remove_suffix(stored.ends_with(guard) ? guard.size() : temporary.size());
+    // "<name>.<checksum>", split at the last point: a bundle name may hold points, a checksum never does.
+    auto point = stored.rfind('.');
+    if (point == std::string_view::npos || point == 0) {
+      if (!partial) continue;  // not a stored file
+    } else {
+      auto record = find(stored.substr(0, point));
+      const bool named = record && record->checksum == checksumPart(stored.substr(point + 1));
+      // A download in progress stays while its record still needs the file.
+      if (named && (!partial || !present.contains(stored))) continue;
+    }
     if (type == RecordType::Script) engine::Debug::Log("delete file:{0}", fileName);
     else engine::Debug::Log("delete bundle:{0}", fileName);
     std::string error;

@@ -98,6 +98,9 @@ class XChecklist {
   // this checklist unchanged and gives false with `error` set.
   bool RepleaceWith(const XChecklistConfig& newChecklist,
                     const XChecklistStorage& storage = XChecklistStorage::Persistent(), std::string* error = nullptr);
+  // The same over a listing of the folders made beforehand (possibly on another thread).
+  bool RepleaceWith(const XChecklistConfig& newChecklist, const XChecklistStorage::Listing& onDisk,
+                    std::string* error = nullptr);
   // Deletes the files in the persistent folders that no record names by name and checksum. Stops at the
   // first file that cannot be deleted and answers false.
   bool ClearLocalDiscardedFiles(const XChecklistStorage& storage = XChecklistStorage::Persistent()) const;

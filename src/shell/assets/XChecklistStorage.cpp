@@ -40,6 +40,32 @@ std::vector<std::string> XChecklistStorage::ListFileNames(checklist::RecordType 
   return names;
 }
 
+std::optional<std::uint64_t> XChecklistStorage::Listing::SizeOf(const checklist::File& file) const {
+  const auto& names = file.Type() == checklist::RecordType::Bundle ? bundles : scripts;
+  auto it = names.find(file.FullName());
+  if (it == names.end()) return std::nullopt;
+  return it->second;
+}
+
+void XChecklistStorage::Listing::Add(const checklist::File& file, std::uint64_t size) {
+  (file.Type() == checklist::RecordType::Bundle ? bundles : scripts)[file.FullName()] = size;
+}
+
+XChecklistStorage::Listing XChecklistStorage::List(bool withSizes) const {
+  Listing listing;
+  for (auto type : {checklist::RecordType::Bundle, checklist::RecordType::Script}) {
+    auto& names = type == checklist::RecordType::Bundle ? listing.bundles : listing.scripts;
+    std::error_code ec;
+    for (fs::directory_iterator it(FolderOf(type), ec), end; !ec && it != end; it.increment(ec)) {
+      std::error_code entryError;
+      if (!it->is_regular_file(entryError)) continue;
+      std::uint64_t size = withSizes ? it->file_size(entryError) : 0;
+      if (!entryError) names.emplace(it->path().filename().string(), size);
+    }
+  }
+  return listing;
+}
+
 bool XChecklistStorage::Remove(checklist::RecordType type, const std::string& fileName, std::string& error) const {
   std::error_code ec;
   fs::remove(engine::files::join(FolderOf(type), fileName), ec);

@@ -50,6 +50,7 @@ int runShell(const RunOptions& options) {
   engine::Application::setPersistentDataPath(std::filesystem::absolute(options.dataDir).string());
   engine::Application::setStreamingAssetsPath(std::filesystem::absolute(options.packageDir).string());
   engine::Application::setPlatform(options.platform);
+  engine::Application::setInternetReachability(options.network);
   engine::Application::setVersion(options.appVersion.value_or(MyAppInfo::buildAppVersion()));
   if (options.gatewayRoot) {
     MyAppInfo::gatewayRoot = *options.gatewayRoot;

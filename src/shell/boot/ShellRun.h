@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/engine/Application.h"
 #include "platform/engine/Debug.h"
 #include "platform/engine/RuntimePlatform.h"
 
@@ -30,6 +31,8 @@ struct RunOptions {
   int screenWidth = 0, screenHeight = 0;    // 0: the engine's default screen size
   std::optional<std::string> captureDir;    // write drawn frames there as PNG
   int captureEvery = 1;
+  // What the device says about its network, so that content can try its mobile-network question.
+  engine::NetworkReachability network = engine::NetworkReachability::ReachableViaLocalAreaNetwork;
 };
 
 // Boots the "Loader" scene and runs frames until the content quits or a limit is reached. Returns the

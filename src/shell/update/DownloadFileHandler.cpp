@@ -6,7 +6,6 @@
 #include <fmt/format.h>
 
 #include <cerrno>
-#include <charconv>
 #include <cstring>
 #include <filesystem>
 #include <optional>
@@ -14,44 +13,10 @@
 
 #include "platform/engine/Debug.h"
 #include "platform/engine/Files.h"
+#include "platform/http/Resume.h"
 
 namespace shell {
 namespace {
-
-struct ContentRange {
-  std::optional<int64_t> first;  // none for "bytes */total"
-  std::optional<int64_t> total;  // none for ".../*"
-};
-
-std::optional<int64_t> parseNumber(std::string_view text) {
-  int64_t value = 0;
-  auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), value);
-  if (ec != std::errc() || end != text.data() + text.size() || value < 0) return std::nullopt;
-  return value;
-}
-
-// "bytes 5000-9999/10000" or "bytes */10000".
-std::optional<ContentRange> parseContentRange(std::string_view value) {
-  constexpr std::string_view unit = "bytes ";
-  if (!value.starts_with(unit)) return std::nullopt;
-  value.remove_prefix(unit.size());
-  auto slash = value.find('/');
-  if (slash == std::string_view::npos) return std::nullopt;
-  ContentRange range;
-  std::string_view span = value.substr(0, slash);
-  std::string_view total = value.substr(slash + 1);
-  if (total != "*") {
-    range.total = parseNumber(total);
-    if (!range.total) return std::nullopt;
-  }
-  if (span != "*") {
-    auto dash = span.find('-');
-    if (dash == std::string_view::npos) return std::nullopt;
-    range.first = parseNumber(span.substr(0, dash));
-    if (!range.first) return std::nullopt;
-  }
-  return range;
-}
 
 }  // namespace
 
@@ -70,7 +35,13 @@ DownloadFileHandler::DownloadFileHandler(std::string saveFilePath, std::string f
       _targetPath(engine::files::join(_saveFilePath, _fileName)),
       _pathName(engine::files::join(_saveFilePath, TemporaryName(_fileName))),
       _maxBytes(maxBytes),
-      _nowLength(GetFileLength(_pathName)) {}
+      _nowLength(GetFileLength(_pathName)),
+      _guard(_nowLength > 0 ? http::ResumeGuard::read(http::guardPathOf(_pathName)) : std::nullopt) {}
+
+std::optional<std::string> DownloadFileHandler::IfRangeValidator() const {
+  if (_nowLength == 0 || !_guard) return std::nullopt;
+  return _guard->validator;
+}
 
 int64_t DownloadFileHandler::GetFileLength(const std::string& pathName) {
   std::error_code ec;
@@ -79,24 +50,27 @@ int64_t DownloadFileHandler::GetFileLength(const std::string& pathName) {
 }
 
 bool DownloadFileHandler::receiveHead(const http::ResponseHead& head) {
-  if (head.status == 206) {
-    auto range = parseContentRange(head.headers.find("Content-Range").value_or(""));
-    if (!range || range->first != _nowLength) {
-      engine::Debug::LogError("[DownloadFileHandler] {0}: the range reply does not continue the {1} bytes on disk",
-                              _fileName, _nowLength);
-      return false;
-    }
-  } else if (head.status == 200 || head.status == 0) {
-    if (_nowLength > 0) {
-      // The whole file came instead of the rest: start the temporary file over.
-      std::error_code ec;
-      std::filesystem::resize_file(_pathName, 0, ec);
-      if (ec) throw std::runtime_error(fmt::format("cannot empty {0}: {1}", _pathName, ec.message()));
-      _nowLength = 0;
-    }
-  } else {
-    engine::Debug::LogError("[DownloadFileHandler] {0}: unexpected reply {1}", _fileName, head.statusLine);
+  const auto reply = http::classifyRangeReply(head.status, head.headers.find("Content-Range"),
+                                              static_cast<uint64_t>(_nowLength), _guard ? &*_guard : nullptr,
+                                              http::ResumeGuard::validatorOf(head));
+  if (reply == http::RangeReply::Restart && _nowLength > 0) {
+    // The whole file came instead of the rest (it changed, or the server ignores ranges): start over.
+    std::error_code ec;
+    std::filesystem::resize_file(_pathName, 0, ec);
+    if (ec) throw std::runtime_error(fmt::format("cannot empty {0}: {1}", _pathName, ec.message()));
+    _nowLength = 0;
+  } else if (reply != http::RangeReply::Append && reply != http::RangeReply::Restart) {
+    engine::Debug::LogError("[DownloadFileHandler] {0}: the reply {1} does not continue the {2} bytes on disk",
+                            _fileName, head.statusLine, _nowLength);
     return false;
+  }
+  if (_nowLength == 0) {
+    // The first reply of this version: its validator guards the next attempt.
+    _guard = http::ResumeGuard::fromHead(head, 0);
+    const std::string guardPath = http::guardPathOf(_pathName);
+    std::error_code ec;
+    if (_guard) http::ResumeGuard::write(guardPath, *_guard);
+    else std::filesystem::remove(guardPath, ec);
   }
   if (head.contentLength && _nowLength + static_cast<int64_t>(*head.contentLength) > _maxBytes) {
     engine::Debug::LogError("[DownloadFileHandler] {0}: the file is larger than the limit of {1} bytes", _fileName,
@@ -141,9 +115,11 @@ void DownloadFileHandler::WriteFile(const std::string& pathName, std::string_vie
 void DownloadFileHandler::completeContent() { Finish(); }
 
 bool DownloadFileHandler::CompleteFromUnsatisfiableRange(const http::ResponseHead& head) {
-  if (head.status != 416) return false;
-  auto range = parseContentRange(head.headers.find("Content-Range").value_or(""));
-  if (!range || range->total != _nowLength) return false;
+  if (_nowLength == 0) return false;
+  const auto reply = http::classifyRangeReply(head.status, head.headers.find("Content-Range"),
+                                              static_cast<uint64_t>(_nowLength), _guard ? &*_guard : nullptr,
+                                              http::ResumeGuard::validatorOf(head));
+  if (reply != http::RangeReply::Satisfied) return false;
   _sumLength = _nowLength;
   Finish();
   return true;
@@ -156,6 +132,8 @@ void DownloadFileHandler::Finish() {
   if (!std::filesystem::exists(_pathName)) WriteFile(_pathName, {});
   std::string error;
   if (!engine::files::commitAtomic(_pathName, _targetPath, &error)) throw std::runtime_error(error);
+  std::error_code ec;
+  std::filesystem::remove(http::guardPathOf(_pathName), ec);
   isDone = true;
 }
 

@@ -1,10 +1,12 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
 
 #include "platform/http/DownloadReceiver.h"
+#include "platform/http/Resume.h"
 
 namespace shell {
 
@@ -13,8 +15,10 @@ namespace shell {
 // go on where it stopped, and the finished file is moved to the target atomically.
 //
 // Only a reply that fits what is on disk is stored: a 206 whose Content-Range starts at the bytes already
-// in the temporary file is appended; a full reply (200) starts the temporary file over; anything else is
-// refused, which fails the request. The body stops at a byte cap. I/O failures throw, which fails the
+// in the temporary file is appended; a full reply (200, which is what a changed file gets for If-Range)
+// starts the temporary file over; anything else is refused, which fails the request. The first reply's
+// validator and length are kept beside the temporary file, so that the next range request names the
+// version it continues (If-Range) and a 416 completes the file only when they confirm it. The body stops at a byte cap. I/O failures throw, which fails the
 // request. Created for one request; main thread only.
 class DownloadFileHandler : public http::DownloadReceiver {
  public:
@@ -29,13 +33,17 @@ class DownloadFileHandler : public http::DownloadReceiver {
   void completeContent() override;
 
   // A 416 reply to the range request: when its Content-Range says the file is exactly as long as the
-  // temporary file, the download was already complete and the file is moved to the target (true).
+  // temporary file, and the first reply's length and validator (kept beside the temporary file) confirm
+  // it, the download was already complete and the file is moved to the target (true).
   bool CompleteFromUnsatisfiableRange(const http::ResponseHead& head);
 
   // 0 when the file does not exist, else its length in bytes.
   static int64_t GetFileLength(const std::string& pathName);
   // The temporary name for a target name.
   static std::string TemporaryName(const std::string& fileName);
+
+  // The validator to send as If-Range with the range request; none when the bytes on disk start over.
+  std::optional<std::string> IfRangeValidator() const;
 
   int64_t sumLength() const { return _sumLength; }
   int64_t nowLength() const { return _nowLength; }
@@ -59,6 +67,7 @@ class DownloadFileHandler : public http::DownloadReceiver {
   int64_t _sumLength = 0;
   int64_t _nowLength = 0;
   bool isDone = false;
+  std::optional<http::ResumeGuard> _guard;  // what the first reply said of the file on disk
 };
 
 }  // namespace shell

@@ -20,6 +20,8 @@ http::RequestPtr GatewayAddress::Send(const std::string& url, int32_t timeout) {
   auto request = http::Request::get(url);
   request->setTimeout(timeout);
   request->setByteLimit(IGatewayAdapter::kMaxDocumentBytes);
+  // The cap counts the decoded bytes, so a small compressed body cannot unpack into a huge one.
+  request->setAcceptGzip();
   request->send();
   return request;
 }

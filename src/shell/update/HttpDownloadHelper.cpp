@@ -32,6 +32,8 @@ engine::TaskHandle HttpDownloadHelper::Download(const std::string& downPath, con
   auto request = http::Request::get(downPath);
   request->setReceiver(receiver);
   request->setRequestHeader("Range", "bytes=" + std::to_string(receiver->nowLength()) + "-");
+  // A file replaced at the same address since the last attempt comes whole, never spliced.
+  if (auto validator = receiver->IfRangeValidator()) request->setRequestHeader("If-Range", *validator);
   request->setStallTimeout(stallTimeoutSeconds);
   request->send();
   _requestMap[downPath] = request;

@@ -1,11 +1,10 @@
 #include "shell/update/JsonGatewayAdapter.h"
 
-#include <rapidjson/error/en.h>
-
 #include <fmt/format.h>
 
 #include "platform/engine/Application.h"
 #include "platform/engine/Debug.h"
+#include "platform/engine/JsonText.h"
 #include "platform/http/Request.h"
 #include "shell/core/Defines.h"
 #include "shell/core/MyAppInfo.h"
@@ -40,10 +39,9 @@ bool JsonGatewayAdapter::Parse(const std::string& text, std::string& error) {
   ClearParams();
   _has_error = true;
   auto document = std::make_unique<rapidjson::Document>();
-  document->Parse(text.data(), text.size());
-  if (document->HasParseError()) {
-    error = fmt::format("not valid JSON: {0} at offset {1}", rapidjson::GetParseError_En(document->GetParseError()),
-                        document->GetErrorOffset());
+  // Iterative and depth-limited: no nesting in a served document can exhaust the stack.
+  if (std::string reason; !engine::JsonText::Parse(text, *document, reason)) {
+    error = "not valid JSON: " + reason;
     return false;
   }
   if (!document->IsObject()) {

@@ -4,6 +4,8 @@
 
 #include <fmt/format.h>
 
+#include <chrono>
+
 #include <stdexcept>
 
 #include "platform/engine/Debug.h"
@@ -37,6 +39,53 @@ engine::Task LuaGatewayAdapter::_DoRequest(std::shared_ptr<LuaGatewayAdapter> se
   }
 }
 
+namespace {
+
+// The budget of a gateway chunk: it only builds a table, so this is plenty; a chunk that loops is stopped.
+struct ChunkBudget {
+  std::chrono::steady_clock::time_point deadline;
+  int64_t instructionsLeft = 0;
+};
+thread_local ChunkBudget* activeBudget = nullptr;
+constexpr int kHookEvery = 1000;
+
+void countInstructions(lua_State* L, lua_Debug*) {
+  ChunkBudget* budget = activeBudget;
+  if (!budget) return;
+  budget->instructionsLeft -= kHookEvery;
+  if (budget->instructionsLeft > 0 && std::chrono::steady_clock::now() <= budget->deadline) return;
+  // From now on every instruction fails, so a pcall inside the chunk cannot swallow the stop: the error
+  // comes back at the first instruction after it.
+  budget->instructionsLeft = 0;
+  lua_sethook(L, countInstructions, LUA_MASKCOUNT, 1);
+  luaL_error(L, "the gateway chunk ran longer than its limit");
+}
+
+// Installs the instruction hook for the scope and puts back whatever hook was there.
+class BudgetScope {
+ public:
+  BudgetScope(lua_State* L, ChunkBudget& budget)
+      : L_(L), oldHook_(lua_gethook(L)), oldMask_(lua_gethookmask(L)), oldCount_(lua_gethookcount(L)), outer_(activeBudget) {
+    activeBudget = &budget;
+    lua_sethook(L, countInstructions, LUA_MASKCOUNT, kHookEvery);
+  }
+  ~BudgetScope() {
+    lua_sethook(L_, oldHook_, oldMask_, oldCount_);
+    activeBudget = outer_;
+  }
+  BudgetScope(const BudgetScope&) = delete;
+  BudgetScope& operator=(const BudgetScope&) = delete;
+
+ private:
+  lua_State* L_;
+  lua_Hook oldHook_;
+  int oldMask_;
+  int oldCount_;
+  ChunkBudget* outer_;
+};
+
+}  // namespace
+
 bool LuaGatewayAdapter::Run(const std::string& text, std::string& error) {
   _gatewayParams = {};
   _has_error = true;
@@ -47,9 +96,12 @@ bool LuaGatewayAdapter::Run(const std::string& text, std::string& error) {
   }
   luavm::Env::CallScope scope(*env);
   luavm::Table params;
+  ChunkBudget budget{std::chrono::steady_clock::now() + std::chrono::milliseconds(chunkTimeLimitMilliseconds),
+                     chunkInstructionLimit};
   luavm::Result<> done = luavm::protect(env->state(), [&](lua_State* L) {
     // Mode "t": a precompiled chunk is refused before it runs.
     if (luaL_loadbufferx(L, text.data(), text.size(), "chunk", "t") != LUA_OK) lua_error(L);
+    BudgetScope limit(L, budget);
     lua_call(L, 0, 1);
     if (lua_isnil(L, -1)) return;
     if (!lua_istable(L, -1)) luavm::raise(L, fmt::format("the gateway chunk returned a {0}, not a table", luaL_typename(L, -1)));

@@ -47,6 +47,11 @@ class UpdaterHander {
   float lastNodeTime = 0;
   float timeThreshold = 0;
   int32_t averageCount = 0;
+  // Figures of the download run that Lua may show (read-only for Lua): the seconds still to wait at the
+  // present speed (-1 while unknown), and the files installed and to install.
+  float secondsRemaining = -1;
+  int32_t filesDone = 0;
+  int32_t filesTotal = 0;
   // Ring of recent speed samples in megabytes per second, kept across files and runs (read-only for Lua).
   std::array<float, MAX_AVERAGE_COUNT> averageList{};
 

@@ -3,9 +3,12 @@
 #include <fmt/format.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cmath>
 #include <filesystem>
 #include <stdexcept>
+#include <unordered_map>
+#include <unordered_set>
 
 #include "platform/engine/Application.h"
 #include "platform/engine/Debug.h"
@@ -23,7 +26,10 @@
 #include "shell/kit/PhoneKit.h"
 #include "shell/update/JsonGatewayAdapter.h"
 #include "shell/update/StepTask.h"
-#include "shell/update/WebDownloader.h"
+#include "shell/update/BackgroundJobs.h"
+#include "shell/update/FileTransfers.h"
+#include "shell/update/ServerChecklist.h"
+#include "platform/http/Urls.h"
 
 namespace shell {
 namespace {
@@ -32,10 +38,16 @@ using Location = XChecklist::Location;
 
 // The download size above which the player is asked before using a mobile network.
 constexpr float kMobileDownloadQuestionMegabytes = 20;
+// A download run reports at least this often, also while nothing moves.
+constexpr float kQuietReportSeconds = 0.5f;
 
 float fraction(uint32_t done, uint32_t total) { return total == 0 ? 0.0f : static_cast<float>(done) / static_cast<float>(total); }
 
-float realtime() { return static_cast<float>(engine::Time::realtimeSinceStartup()); }
+// Wall-clock seconds: transfers take wall time also in fixed-step runs, where the engine's clocks count frames.
+float wallSeconds() {
+  static const auto start = std::chrono::steady_clock::now();
+  return std::chrono::duration<float>(std::chrono::steady_clock::now() - start).count();
+}
 
 std::string withoutQuery(const std::string& url) { return url.substr(0, url.find('?')); }
 
@@ -53,7 +65,7 @@ void removeFile(const std::string& path) {
 // ---- Lua-facing operations ----
 
 void XUpdater::BeginUpdate(std::shared_ptr<UpdaterHander> hander, int32_t httpTimeout, bool verifyLocalChecklist) {
-  Clear();
+  _Stop(hander);
   if (!hander) {
     engine::Debug::LogError("[XUpdater.BeginUpdate] no UpdaterHander given");
     return;
@@ -70,7 +82,7 @@ void XUpdater::BeginUpdate(std::shared_ptr<UpdaterHander> hander, int32_t httpTi
 
 void XUpdater::BeginDownloadMods(std::shared_ptr<UpdaterHander> hander, int32_t httpTimeout,
                                  std::vector<std::string> bundles) {
-  Clear();
+  _Stop(hander);
   if (!hander) {
     engine::Debug::LogError("[XUpdater.BeginDownloadMods] no UpdaterHander given");
     return;
@@ -94,9 +106,12 @@ bool XUpdater::IsModDownloaded(const std::string& bundleName) {
   return bundle->location != Location::Undownload;
 }
 
-void XUpdater::Clear() {
+void XUpdater::Clear() { _Stop(nullptr); }
+
+void XUpdater::_Stop(const std::shared_ptr<UpdaterHander>& next) {
   ++_runCount;
-  if (auto hander = std::move(_updaterHander)) hander->Clear();
+  // A handler handed in again for the next run keeps the callbacks that Lua set on it.
+  if (auto hander = std::move(_updaterHander); hander && hander != next) hander->Clear();
   _updaterHander.reset();
   if (_currentCorutine.valid()) {
     engine::TaskHandle task = std::move(_currentCorutine);
@@ -140,11 +155,8 @@ std::string XUpdater::_ContentUrl(const XChecklist::File& file) {
 
 std::string XUpdater::_GetResPersistentPath(const XChecklist::File& file) {
   if (!file.HasSafeFileName()) throw std::runtime_error(fmt::format("refused the file name \"{0}\"", file.name));
-  const std::string folder = file.ExternalFolder();
-  std::error_code ec;
-  std::filesystem::create_directories(folder, ec);
-  if (ec) throw std::runtime_error(fmt::format("cannot create {0}: {1}", folder, ec.message()));
-  return engine::files::join(folder, file.FullName());
+  // The folders were made when they were listed.
+  return engine::files::join(file.ExternalFolder(), file.FullName());
 }
 
 std::string XUpdater::_InstalledChecklistPath() {
@@ -164,17 +176,19 @@ float XUpdater::_CalDownloadAverage(int32_t currentCount, int32_t maxCount,
 // ---- the update ----
 
 engine::Task XUpdater::_DoUpdate(bool verifyLocalChecklist) {
+  // Lua may start another run from any report; from then on this one touches nothing it shares.
+  const uint64_t run = _runCount;
   try {
     {
       StepTask local(_FetchlocalChecklist(verifyLocalChecklist));
       if (!local.done()) co_await local.handle();
     }
-    if (_has_error) co_return;
+    if (_has_error || run != _runCount) co_return;
     {
       StepTask remote(_FetchRemoteGateway());
       if (!remote.done()) co_await remote.handle();
     }
-    if (_has_error) co_return;
+    if (_has_error || run != _runCount) co_return;
 
     auto gw = gateway;
     if (!gw) throw std::runtime_error("gateway is null!");
@@ -205,11 +219,12 @@ engine::Task XUpdater::_DoUpdate(bool verifyLocalChecklist) {
       StepTask resources(_UpdateResource());
       if (!resources.done()) co_await resources.handle();
     }
+    if (run != _runCount) co_return;
     if (!_has_error) _Report(UpdateStage::Finish, 0, "");
   } catch (const std::exception& e) {
-    _Unexpected("_DoUpdate", e);
+    if (run == _runCount) _Unexpected("_DoUpdate", e);
   }
-  _templocalChecklist.reset();
+  if (run == _runCount) _templocalChecklist.reset();
   co_await engine::NextFrame{};
 }
 
@@ -272,14 +287,24 @@ engine::Task XUpdater::_UpdateResource() {
     auto gw = gateway;
     if (!gw) throw std::runtime_error("gateway is null!");
     _Report(UpdateStage::FetchChecklist, 0.5f, "");
-    std::string url = fmt::format("{0}{1}", _resourceRoot(), Defines::ChecklistFileName);
-    url = fmt::format("{0}.{1}", url, gw->resVersion());
+    const std::string root = _resourceRoot();
+    if (!http::urls::isWeb(root)) {
+      // A gateway may send the client to another server, never to its own files.
+      engine::Debug::LogError("[XUpdater._UpdateResource] refused the resource root {0}: only http and https", root);
+      _PostError(UpdateStage::LagNet);
+      co_return;
+    }
+    const int32_t announced = gw->resVersion();
+    std::string url = fmt::format("{0}{1}", root, Defines::ChecklistFileName);
+    url = fmt::format("{0}.{1}", url, announced);
     url = fmt::format("{0}?r={1}", url, GKit::DateTimeToTimeStamp(DateTime::Now()));
     engine::Debug::Log("checklistUrl = {0}", withoutQuery(url));
 
     auto request = http::Request::get(url);
     request->setByteLimit(kMaxChecklistBytes);
+    request->setAcceptGzip();
     request->setStallTimeout(transferStallTimeout);
+    request->setLowSpeedLimit(minimumTransferSpeed, transferStallTimeout);
     request->send();
     while (!request->isDone()) {
       _Report(UpdateStage::FetchChecklist, 0.5f + 0.5f * request->progress(), "");
@@ -291,14 +316,41 @@ engine::Task XUpdater::_UpdateResource() {
       engine::Debug::Log("XUpdater._UpdateResource: fetch Checklist failed. {0}", request->error());
       _PostError(UpdateStage::LagNet);
     } else {
-      std::string error;
-      auto config = XChecklist::XChecklistConfig::Parse(request->text(), &error);
+      // Read off the main thread: a large checklist takes longer than a frame to parse.
+      auto text = std::make_shared<std::string>(request->text());
       request.reset();
-      if (!config) {
-        engine::Debug::Log("XUpdater._UpdateResource: parse checklist failed. {0}\n{1}", withoutQuery(url), error);
+      // Parsed, compared and set against the disk in one job: a large checklist takes longer than a frame.
+      // The working checklist belongs to this run, so nothing reads it meanwhile.
+      auto plan = std::make_shared<UpdatePlan>();
+      auto working = _templocalChecklist;
+      if (!working) throw std::runtime_error("the update lost its checklist");
+      const XChecklistStorage storage = _PersistentStorage();
+      {
+        StepTask read(BackgroundJobs::Await([text, plan, announced, storage, working] {
+          auto config = ServerChecklist::Read(std::move(*text), announced, plan->error);
+          if (!config) return;
+          plan->config = std::make_shared<XChecklist::XChecklistConfig>(std::move(*config));
+          plan->onDisk = storage.List(true);
+          plan->diffs = working->GenerateFileDiff(*plan->config);
+          std::unordered_set<const XChecklist::File*> changed;
+          for (const auto& diff : plan->diffs) changed.insert(diff.remote.get());
+          const auto wrongSize = [&](const auto& records) {
+            for (const auto& record : records) {
+              if (changed.contains(record.get())) continue;
+              auto size = plan->onDisk.SizeOf(*record);
+              if (size && *size != record->size) plan->wrongSize.push_back(record);
+            }
+          };
+          wrongSize(plan->config->scripts);
+          wrongSize(plan->config->bundles);
+        }));
+        if (!read.done()) co_await read.handle();
+      }
+      if (!plan->config) {
+        engine::Debug::Log("XUpdater._UpdateResource: parse checklist failed. {0}\n{1}", withoutQuery(url), plan->error);
         _PostError(UpdateStage::LagNet);
       } else if (!_has_error) {
-        StepTask download(_DownloadBaseResourceList(std::make_shared<XChecklist::XChecklistConfig>(std::move(*config))));
+        StepTask download(_DownloadBaseResourceList(plan));
         if (!download.done()) co_await download.handle();
       }
     }
@@ -309,38 +361,58 @@ engine::Task XUpdater::_UpdateResource() {
   co_await engine::NextFrame{};
 }
 
-std::shared_ptr<XUpdater::DownloadQueue> XUpdater::_MakeDownloadQueue() {
-  auto queue = std::make_shared<DownloadQueue>();
-  queue->downloader = std::make_shared<WebDownloader>([](int32_t) {}, nullptr);
-  queue->downloader->notifyDelta = 5;
-  queue->downloader->stallTimeoutSeconds = transferStallTimeout;
-  return queue;
-}
-
 void XUpdater::_BeginDownloadRun(UpdaterHander& hander, const DownloadQueue& queue, const char* logPrefix) {
   hander.downloadedByte = 0;
   uint32_t total = 0;
   for (const auto& file : queue.needDownloadFiles) total += file->size;
   hander.totalByte = total;
   hander.totalMegabyte = static_cast<float>(static_cast<double>(total) / (1 << 20));
+  hander.filesDone = 0;
+  hander.filesTotal = static_cast<int32_t>(queue.needDownloadFiles.size());
   _Report(UpdateStage::DownloadRes, 0, fmt::format("{0:.2f}M", hander.totalMegabyte));
   engine::Debug::Log("[{0}] Start update download count({1}) total({2}KB)", logPrefix, queue.needDownloadFiles.size(),
                      total / 1024);
 }
 
-engine::Task XUpdater::_DownloadBaseResourceList(std::shared_ptr<XChecklist::XChecklistConfig> config) {
+XChecklistStorage XUpdater::_PersistentStorage() {
+  XChecklistStorage storage = XChecklistStorage::Persistent();
+  for (const auto& folder : {storage.BundleFolder(), storage.ScriptFolder()}) {
+    std::error_code ec;
+    std::filesystem::create_directories(folder, ec);
+    if (ec) throw std::runtime_error(fmt::format("cannot create {0}: {1}", folder, ec.message()));
+  }
+  return storage;
+}
+
+engine::Task XUpdater::_ListPersistentFiles(std::shared_ptr<XChecklistStorage::Listing> listing) {
+  const XChecklistStorage storage = _PersistentStorage();
+  StepTask list(BackgroundJobs::Await([storage, listing] { *listing = storage.List(true); }));
+  if (!list.done()) co_await list.handle();
+}
+
+bool XUpdater::_Intact(const XChecklist::File& file, const XChecklistStorage::Listing& onDisk) {
+  auto size = onDisk.SizeOf(file);
+  if (!size) return false;
+  if (*size == file.size) return true;
+  engine::Debug::Log("[XUpdater._DownloadResourceList] {0} holds {1} bytes, not {2}: it is fetched again",
+                     file.FullName(), *size, file.size);
+  return false;
+}
+
+engine::Task XUpdater::_DownloadBaseResourceList(std::shared_ptr<UpdatePlan> plan) {
   try {
     auto hander = _updaterHander;
     auto gw = gateway;
     auto working = _templocalChecklist;
     if (!hander || !gw || !working) throw std::runtime_error("the update lost its handler, gateway or checklist");
+    const auto& config = plan->config;
+    auto onDisk = std::shared_ptr<XChecklistStorage::Listing>(plan, &plan->onDisk);
 
-    std::deque<XChecklist::FileDiff> diffs = working->GenerateFileDiff(*config);
-    auto queue = _MakeDownloadQueue();
-    for (auto diff = diffs.rbegin(); diff != diffs.rend(); ++diff) {
+    auto queue = std::make_shared<DownloadQueue>();
+    for (auto diff = plan->diffs.rbegin(); diff != plan->diffs.rend(); ++diff) {
       const auto& remote = diff->remote;
       const std::string path = _GetResPersistentPath(*remote);
-      if (std::filesystem::exists(path)) {
+      if (_Intact(*remote, *onDisk)) {
         engine::Debug::Log("[XUpdater._DownloadResourceList] File have exit:" + path);
       } else if (auto bundle = std::dynamic_pointer_cast<XChecklist::Bundle>(remote);
                  bundle && bundle->bundleType == XChecklist::BundleType::Mod) {
@@ -348,6 +420,14 @@ engine::Task XUpdater::_DownloadBaseResourceList(std::shared_ptr<XChecklist::XCh
       } else {
         queue->needDownloadFiles.push_back(remote);
       }
+    }
+    // A file that the new version does not change but that is no longer whole on disk comes again.
+    for (const auto& record : plan->wrongSize) {
+      if (auto bundle = std::dynamic_pointer_cast<XChecklist::Bundle>(record);
+          bundle && (bundle->bundleType == XChecklist::BundleType::Mod || bundle->location == Location::Undownload))
+        continue;
+      _Intact(*record, *onDisk);  // logs why
+      queue->needDownloadFiles.push_back(record);
     }
 
     engine::Debug::Log("[XUpdater._DownloadResourceList] Need download count = {0}", queue->needDownloadFiles.size());
@@ -373,24 +453,30 @@ engine::Task XUpdater::_DownloadBaseResourceList(std::shared_ptr<XChecklist::XCh
       }
 
       hander->progress = 0;
-      while (!queue->needDownloadFiles.empty()) {
-        {
-          StepTask file(_DownloadResourceFile(queue));
-          if (!file.done()) co_await file.handle();
-        }
-        if (_has_error) co_return;
+      {
+        StepTask files(_DownloadResourceFiles(queue, onDisk));
+        if (!files.done()) co_await files.handle();
       }
+      if (_has_error) co_return;
     }
 
     engine::Debug::Log("[XUpdater._DownloadResourceList] Download complete");
-    std::string error;
-    if (!working->RepleaceWith(*config, XChecklistStorage::Persistent(), &error)) {
-      engine::Debug::LogError("[XUpdater._DownloadResourceList] the server checklist cannot replace the local one: {0}",
-                              error);
-      _PostError(UpdateStage::LagNet);
-      co_return;
+    // Replaced and saved off the main thread: the listing, with every file installed since, says where each
+    // file is, and the working checklist is this run's own.
+    auto error = std::make_shared<std::string>();
+    auto saved = std::make_shared<int>(0);  // 0: not replaced, 1: not saved, 2: saved
+    {
+      StepTask save(BackgroundJobs::Await([working, config, onDisk, error, saved, path = _InstalledChecklistPath()] {
+        if (!working->RepleaceWith(*config, *onDisk, error.get())) return;
+        *saved = working->Save(path, false) ? 2 : 1;
+      }));
+      if (!save.done()) co_await save.handle();
     }
-    if (!working->Save(_InstalledChecklistPath(), false)) {
+    if (*saved == 0) {
+      engine::Debug::LogError("[XUpdater._DownloadResourceList] the server checklist cannot replace the local one: {0}",
+                              *error);
+    }
+    if (*saved != 2) {
       _PostError(UpdateStage::LagNet);
       co_return;
     }
@@ -401,97 +487,174 @@ engine::Task XUpdater::_DownloadBaseResourceList(std::shared_ptr<XChecklist::XCh
   }
 }
 
-engine::Task XUpdater::_DownloadResourceFile(std::shared_ptr<DownloadQueue> queue) {
+float XUpdater::RetryDelay(int32_t failures) {
+  if (failures <= 0) return 0;
+  const float delay = retryBackoffSeconds * std::exp2(static_cast<float>(std::min(failures, 16) - 1));
+  return std::min(delay, kMaxRetryBackoffSeconds);
+}
+
+engine::Task XUpdater::_DownloadResourceFiles(std::shared_ptr<DownloadQueue> queue,
+                                              std::shared_ptr<XChecklistStorage::Listing> onDisk) {
   try {
+    const uint64_t run = _runCount;
     auto hander = _updaterHander;
     if (!hander) throw std::runtime_error("the update lost its handler");
-    WebDownloader& downloader = *queue->downloader;
+    FileTransfers::Settings settings;
+    settings.maxInFlight = std::max(1, maxConcurrentDownloads);
+    settings.stallTimeoutSeconds = transferStallTimeout;
+    settings.lowSpeedBytesPerSecond = minimumTransferSpeed;
+    settings.lowSpeedSeconds = transferStallTimeout;
+    FileTransfers transfers(settings);
 
+    // The speed is measured over the whole run, not per file.
     hander->InitFileDownloadInfo();
-    auto record = queue->needDownloadFiles.front();
-    queue->needDownloadFiles.pop_front();
-    const std::string localPath = _GetResPersistentPath(*record);
-    const std::string tempPath = localPath + ".temp";
-    hander->currentDownloadResByte = record->size;
-    downloader.Download(_ContentUrl(*record), tempPath, record->size);
-    engine::Debug::Log("[XUpdater._DownloadResourceFile] : {0} start download. size({1})", record->name, record->size);
-    const float startProgress = hander->progress;
-    const uint32_t startBytes = hander->downloadedByte;
+    hander->lastNodeTime = wallSeconds();
+    hander->filesDone = 0;
+    hander->filesTotal = static_cast<int32_t>(queue->needDownloadFiles.size());
+    hander->secondsRemaining = -1;
+    const float runStart = wallSeconds();
+    float lastReport = runStart;
+    uint64_t installedBytes = 0;
+    uint64_t collectedBytes = 0;  // files installed in this frame and not yet counted
+    // Per record: failed attempts, and when the next one may start.
+    std::unordered_map<const XChecklist::File*, std::pair<int32_t, float>> retries;
+    std::shared_ptr<XChecklist::File> askAbout;
 
-    while (downloader.downloading()) {
-      hander->downloadedByte =
-          startBytes + static_cast<uint32_t>(std::floor(record->size * 0.01 * downloader.progress()));
+    auto info = [&](bool afterFile) {
+      std::string text = fmt::format("{0:.2f}M    {1}", hander->totalMegabyte, hander->downloadSpeedFormat);
+      return afterFile ? text + " " : text;
+    };
+    auto measure = [&] {
+      hander->downloadedByte = static_cast<uint32_t>(
+          std::min<uint64_t>(installedBytes + collectedBytes + transfers.BytesInFlight(), hander->totalByte));
       hander->progress = fraction(hander->downloadedByte, hander->totalByte);
-      if (hander->progress > startProgress) {
-        const float now = realtime();
-        if (now - hander->lastNodeTime > hander->timeThreshold) {
-          const float done = hander->totalMegabyte * hander->progress;
-          const float speed = (done - hander->lastNodeProcess) / (now - hander->lastNodeTime);
-          const float average = _CalDownloadAverage(hander->averageCount, UpdaterHander::MAX_AVERAGE_COUNT,
-                                                    hander->averageList, speed);
-          hander->lastNodeProcess = done;
-          hander->lastNodeTime = realtime();
-          hander->downloadSpeedFormat = average < 1 ? fmt::format("{0:.1f}{1}", average * 1000, "KB/S")
-                                                    : fmt::format("{0:.1f}{1}", average, "MB/S");
-          hander->averageCount += 1;
+      const float now = wallSeconds();
+      const float done = static_cast<float>(static_cast<double>(transfers.TransferredBytes()) / (1 << 20));
+      // The first sample comes with the first bytes, so that the text is never blank while files arrive.
+      const bool first = hander->averageCount == 0 && done > 0 && now > hander->lastNodeTime;
+      if (!first && now - hander->lastNodeTime <= hander->timeThreshold) return;
+      const float speed = std::max(0.0f, done - hander->lastNodeProcess) / (now - hander->lastNodeTime);
+      float average = _CalDownloadAverage(hander->averageCount, UpdaterHander::MAX_AVERAGE_COUNT,
+                                          hander->averageList, speed);
+      // Until the ring is full, the mean is over this run's samples only.
+      if (hander->averageCount + 1 < UpdaterHander::MAX_AVERAGE_COUNT) {
+        float sum = 0;
+        for (int32_t i = 0; i <= hander->averageCount; ++i) sum += hander->averageList[static_cast<size_t>(i)];
+        average = sum / static_cast<float>(hander->averageCount + 1);
+      }
+      hander->lastNodeProcess = done;
+      hander->lastNodeTime = now;
+      hander->averageCount += 1;
+      hander->downloadSpeedFormat = average < 1 ? fmt::format("{0:.1f}{1}", average * 1000, "KB/S")
+                                                : fmt::format("{0:.1f}{1}", average, "MB/S");
+      const double left = static_cast<double>(hander->totalByte - hander->downloadedByte);
+      hander->secondsRemaining =
+          left <= 0 ? 0 : average > 0 ? static_cast<float>(left / (average * double(1 << 20))) : -1;
+    };
+
+    while (!queue->needDownloadFiles.empty() || transfers.Active() > 0) {
+      // Fill the free transfer slots with files whose retry wait is over.
+      const float now = wallSeconds();
+      for (size_t waiting = queue->needDownloadFiles.size(); waiting > 0 && !transfers.Full() && !askAbout; --waiting) {
+        auto record = queue->needDownloadFiles.front();
+        queue->needDownloadFiles.pop_front();
+        if (auto it = retries.find(record.get()); it != retries.end() && it->second.second > now) {
+          queue->needDownloadFiles.push_back(record);
+          continue;
         }
-        _Report(UpdateStage::DownloadRes, hander->progress,
-                fmt::format("{0:.2f}M    {1}", hander->totalMegabyte, hander->downloadSpeedFormat));
+        hander->currentDownloadResByte = record->size;
+        transfers.Start(record, _ContentUrl(*record), _GetResPersistentPath(*record));
+        engine::Debug::Log("[XUpdater._DownloadResourceFile] : {0} start download. size({1})", record->name,
+                           record->size);
       }
       co_await engine::NextFrame{};
-    }
 
-    bool arrived = false;
-    if (const auto& error = downloader.exceptionError()) {
-      engine::Debug::Log("[XUpdater._DownloadResourceFile] Error Message = {0}", *error);
-    }
-    if (downloader.finish()) {
-      const auto checksum = AssetKit::ComputeFileChecksum(tempPath);
-      const std::string computed = checksum ? std::to_string(*checksum) : std::string("none");
-      engine::Debug::Log("[XUpdater._DownloadResourceFile] Local checksum = {0} remote checksum = {1}", computed,
-                         record->checksum);
-      std::string error;
-      if (checksum && *checksum == record->checksum && engine::files::commitAtomic(tempPath, localPath, &error)) {
-        arrived = true;
-        hander->downloadedByte = startBytes + record->size;
-        hander->progress = fraction(hander->downloadedByte, hander->totalByte);
-        engine::Debug::Log("[XUpdater._DownloadResourceFile] : {0} download done.", record->name);
-      } else if (!error.empty()) {
-        engine::Debug::LogError("[XUpdater._DownloadResourceFile] : {0} cannot be put in place: {1}", record->name, error);
-      } else {
-        engine::Debug::Log("[XUpdater._DownloadResourceFile] : {0} checksum error {1} : {2} .", record->name,
-                           record->checksum, computed);
+      const float startProgress = hander->progress;
+      auto ended = transfers.Collect();
+      for (const auto& done : ended)
+        if (done.status == FileTransfers::Status::Installed) collectedBytes += done.record->size;
+      for (auto& done : ended) {
+        const auto& record = done.record;
+        bool arrived = false;
+        switch (done.status) {
+          case FileTransfers::Status::Installed:
+          case FileTransfers::Status::ChecksumError: {
+            const std::string computed = done.checksum ? std::to_string(*done.checksum) : std::string("none");
+            engine::Debug::Log("[XUpdater._DownloadResourceFile] Local checksum = {0} remote checksum = {1}",
+                               computed, record->checksum);
+            if (done.status == FileTransfers::Status::Installed) {
+              arrived = true;
+              engine::Debug::Log("[XUpdater._DownloadResourceFile] : {0} download done.", record->name);
+            } else {
+              engine::Debug::Log("[XUpdater._DownloadResourceFile] : {0} checksum error {1} : {2} .", record->name,
+                                 record->checksum, computed);
+            }
+            break;
+          }
+          case FileTransfers::Status::InstallError:
+            engine::Debug::LogError("[XUpdater._DownloadResourceFile] : {0} cannot be put in place: {1}", record->name,
+                                    done.error);
+            break;
+          case FileTransfers::Status::TransferError:
+          case FileTransfers::Status::ContentError:
+            engine::Debug::Log("[XUpdater._DownloadResourceFile] Error Message = {0}", done.error);
+            engine::Debug::Log("[XUpdater._DownloadResourceFile] : {0} download failed, reason : {1} .", record->name,
+                               done.error);
+            break;
+        }
+        if (arrived) {
+          onDisk->Add(*record, record->size);
+          installedBytes += record->size;
+          collectedBytes -= record->size;
+          hander->filesDone += 1;
+        }
+        measure();
+        _Report(UpdateStage::DownloadRes, hander->progress, info(true));
+        if (run != _runCount) co_return;
+        lastReport = wallSeconds();
+        if (arrived) continue;
+
+        queue->unDownloadFileList.push_back(record);
+        auto& [failures, notBefore] = retries[record.get()];
+        failures += 1;
+        notBefore = wallSeconds() + RetryDelay(failures);
+        if (queue->unDownloadFileList.size() < static_cast<size_t>(MAX_RETRY_ENTRY_COUNT) || askAbout) {
+          queue->needDownloadFiles.push_back(record);
+        } else {
+          askAbout = record;
+        }
       }
-    } else {
-      engine::Debug::Log("[XUpdater._DownloadResourceFile] : {0} download failed, reason : {1} .", record->name,
-                         downloader.exceptionError().value_or(""));
-    }
-    if (!arrived) {
-      removeFile(tempPath);
-      hander->downloadedByte = startBytes;
-      hander->progress = fraction(hander->downloadedByte, hander->totalByte);
-    }
-    _Report(UpdateStage::DownloadRes, hander->progress,
-            fmt::format("{0:.2f}M    {1} ", hander->totalMegabyte, hander->downloadSpeedFormat));
-    if (arrived) co_return;
 
-    queue->unDownloadFileList.push_back(record);
-    if (queue->unDownloadFileList.size() < static_cast<size_t>(MAX_RETRY_ENTRY_COUNT)) {
-      queue->needDownloadFiles.push_back(record);
-      co_return;
+      if (askAbout && transfers.Active() == 0) {
+        // Asked once the files in flight have ended, so that no answer is needed for a file that arrived.
+        hander->lastInfo = askAbout->name;
+        auto answer = std::make_shared<Answer>(Answer::Pending);
+        {
+          StepTask ask(_Ask(hander, ComfirmState::RETRY_DOWNLOAD_FILE, answer));
+          if (!ask.done()) co_await ask.handle();
+        }
+        if (*answer != Answer::Accepted) {
+          _PostError(UpdateStage::LagNet);
+          co_return;
+        }
+        retries[askAbout.get()].second = 0;
+        queue->needDownloadFiles.push_back(std::move(askAbout));
+        askAbout.reset();
+        queue->unDownloadFileList.clear();
+        continue;
+      }
+
+      if (ended.empty()) {
+        measure();
+        // The figures move on during a stall or a retry wait too, so the player sees the run is alive.
+        const float now2 = wallSeconds();
+        if (hander->progress > startProgress || now2 - lastReport >= kQuietReportSeconds) {
+          _Report(UpdateStage::DownloadRes, hander->progress, info(false));
+          lastReport = now2;
+        }
+      }
     }
-    hander->lastInfo = record->name;
-    auto answer = std::make_shared<Answer>(Answer::Pending);
-    {
-      StepTask ask(_Ask(hander, ComfirmState::RETRY_DOWNLOAD_FILE, answer));
-      if (!ask.done()) co_await ask.handle();
-    }
-    if (*answer == Answer::Accepted) {
-      queue->needDownloadFiles.push_back(record);
-      queue->unDownloadFileList.clear();
-    } else {
-      _PostError(UpdateStage::LagNet);
-    }
+
   } catch (const std::exception& e) {
     _Unexpected("_DownloadResourceFile", e);
   }
@@ -515,6 +678,8 @@ engine::Task XUpdater::_Ask(std::shared_ptr<UpdaterHander> hander, ComfirmState 
 
 engine::Task XUpdater::_DoDwonloadMods(std::vector<std::string> bundleNames) {
   try {
+    // Lua hears nothing inside its own call: the run reports from the next frame on.
+    co_await engine::NextFrame{};
     auto hander = _updaterHander;
     auto current = XLoader::CurrentCheckList;
     if (!current) {
@@ -522,12 +687,18 @@ engine::Task XUpdater::_DoDwonloadMods(std::vector<std::string> bundleNames) {
       _PostError(UpdateStage::LagNet);
       co_return;
     }
-    auto queue = _MakeDownloadQueue();
+    auto onDisk = std::make_shared<XChecklistStorage::Listing>();
+    {
+      StepTask list(_ListPersistentFiles(onDisk));
+      if (!list.done()) co_await list.handle();
+    }
+    auto queue = std::make_shared<DownloadQueue>();
     std::vector<std::shared_ptr<XChecklist::Bundle>> fetched;
     for (const auto& name : bundleNames) {
       auto bundle = current->GetPack(name);
       if (!bundle || bundle->location != Location::Undownload) continue;
-      if (std::filesystem::exists(_GetResPersistentPath(*bundle))) {
+      _GetResPersistentPath(*bundle);  // refuses an unsafe name
+      if (_Intact(*bundle, *onDisk)) {
         bundle->location = Location::Data;
       } else {
         queue->needDownloadFiles.push_back(bundle);
@@ -541,13 +712,11 @@ engine::Task XUpdater::_DoDwonloadMods(std::vector<std::string> bundleNames) {
     } else {
       _BeginDownloadRun(*hander, *queue, "XUpdater._DoDwonloadMods");
       hander->progress = 0;
-      while (!queue->needDownloadFiles.empty()) {
-        {
-          StepTask file(_DownloadResourceFile(queue));
-          if (!file.done()) co_await file.handle();
-        }
-        if (_has_error) co_return;
+      {
+        StepTask files(_DownloadResourceFiles(queue, onDisk));
+        if (!files.done()) co_await files.handle();
       }
+      if (_has_error) co_return;
     }
 
     engine::Debug::Log("[XUpdater._DoDwonloadMods] Download complete");

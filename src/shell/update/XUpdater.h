@@ -16,17 +16,19 @@
 
 namespace shell {
 
-class WebDownloader;
-
 // Brings the installed content up to the version that the content server offers, and fetches optional
 // module bundles on request. Driven from Lua; runs as frame tasks on the shared runner, reports every
 // stage through the handler and ends, unless stopped, with exactly one final report: Finish, DownloadApk,
 // ServerMaintantence or LagNet.
 //
+// Files travel several at once (FileTransfers); every file that ended in a frame is reported in that
+// frame, and the disk work (parsing the server checklist, listing the folders, checksums, syncs, renames,
+// saving) runs on worker threads, so no frame waits on the disk or on the number of records.
+//
 // On disk, a crash at any point leaves a readable installed checklist that names only whole files, or
-// none: every file is downloaded to "<stored name>.temp", checked against its CRC-32 and moved to its
-// stored name atomically, and the checklist is saved (atomically) only once every file it names is in
-// place. One run at a time; main thread only.
+// none: every file is downloaded to "<stored name>.temp" (resumed from there after an interruption),
+// checked against its CRC-32 and moved to its stored name durably, and the checklist is saved
+// (atomically) only once every file it names is in place. One run at a time; main thread only.
 class XUpdater {
  public:
   using UpdateStage = shell::UpdateStage;
@@ -39,8 +41,21 @@ class XUpdater {
 
   // The gateway of the current or last update; Lua may read and replace it.
   static inline std::shared_ptr<IGatewayAdapter> gateway;
-  // Seconds without a byte after which the server checklist or a content file transfer fails.
+  // The most bytes a gateway file may have, decoded.
+  static constexpr uint64_t kMaxGatewayBytes = uint64_t{1} << 20;
+
+  // Settings of the transfers. Seconds without a byte after which the server checklist or a content
+  // file transfer fails; a transfer slower than minimumTransferSpeed bytes a second for as long fails
+  // the same way (0 is no minimum).
   static inline int32_t transferStallTimeout = 30;
+  static inline uint32_t minimumTransferSpeed = 1024;
+  // Connections to the content server at once; more transfers wait in the HTTP client for a free one.
+  static inline int32_t maxConcurrentDownloads = 8;
+  // Wait before the first retry of a failed file; it doubles with every further failure of that file.
+  static inline float retryBackoffSeconds = 1;
+  static constexpr float kMaxRetryBackoffSeconds = 30;
+  // The wait before the attempt that follows `failures` failed attempts of a file.
+  static float RetryDelay(int32_t failures);
 
   static void BeginUpdate(std::shared_ptr<UpdaterHander> hander, int32_t httpTimeout, bool verifyLocalChecklist);
   static void BeginDownloadMods(std::shared_ptr<UpdaterHander> hander, int32_t httpTimeout,
@@ -58,27 +73,45 @@ class XUpdater {
                                    float currentSpeed);
 
  private:
-  // The files still to download in one run, the failed attempts, and the one downloader of the run.
+  // The files still to download in one run and the failed attempts.
   struct DownloadQueue {
     std::deque<std::shared_ptr<XChecklist::File>> needDownloadFiles;
     std::vector<std::shared_ptr<XChecklist::File>> unDownloadFileList;
-    std::shared_ptr<WebDownloader> downloader;
   };
   enum class Answer { Pending, Accepted, Refused };
+  // What an update will do, worked out off the main thread from the server checklist and the disk.
+  struct UpdatePlan {
+    std::shared_ptr<XChecklist::XChecklistConfig> config;
+    XChecklistStorage::Listing onDisk;
+    std::deque<XChecklist::FileDiff> diffs;
+    // Records that the new version does not change whose file on disk has another size.
+    std::vector<std::shared_ptr<XChecklist::File>> wrongSize;
+    std::string error;  // why the server checklist was refused
+  };
 
   static engine::Task _DoUpdate(bool verifyLocalChecklist);
   static engine::Task _FetchlocalChecklist(bool verifyLocalChecklist);
   static engine::Task _FetchRemoteGateway();
   static engine::Task _UpdateResource();
-  static engine::Task _DownloadBaseResourceList(std::shared_ptr<XChecklist::XChecklistConfig> config);
-  static engine::Task _DownloadResourceFile(std::shared_ptr<DownloadQueue> queue);
+  // Files that the run installs are added to the plan's listing.
+  static engine::Task _DownloadBaseResourceList(std::shared_ptr<UpdatePlan> plan);
+  // Downloads every file of the queue, several at once, with the reports, retries and questions of a run.
+  static engine::Task _DownloadResourceFiles(std::shared_ptr<DownloadQueue> queue,
+                                             std::shared_ptr<XChecklistStorage::Listing> onDisk);
   static engine::Task _DoDwonloadMods(std::vector<std::string> bundleNames);
   // Asks the handler and waits until the answer has come.
   static engine::Task _Ask(std::shared_ptr<UpdaterHander> hander, ComfirmState state, std::shared_ptr<Answer> answer);
 
+  // The persistent folders, made when missing.
+  static XChecklistStorage _PersistentStorage();
+  // Lists them, with sizes, on a worker thread.
+  static engine::Task _ListPersistentFiles(std::shared_ptr<XChecklistStorage::Listing> listing);
+  // Whether the record's stored file is on disk at the record's size; a file of another size is logged.
+  static bool _Intact(const XChecklist::File& file, const XChecklistStorage::Listing& onDisk);
   // Sets the download totals of the queue on the handler and reports them.
   static void _BeginDownloadRun(UpdaterHander& hander, const DownloadQueue& queue, const char* logPrefix);
-  static std::shared_ptr<DownloadQueue> _MakeDownloadQueue();
+  // Stops the run; the handler of the next run, when given, keeps its callbacks.
+  static void _Stop(const std::shared_ptr<UpdaterHander>& next);
   static void _Report(UpdateStage stage, float progress, const std::string& info);
   static void _PostError(UpdateStage stage);
   // A failure nobody foresaw inside a step: logged, and the run ends with LagNet.

@@ -50,6 +50,9 @@ engine::TaskHandle handleComfirm(const Hander& self, UpdaterHander::ComfirmState
 }
 std::vector<float> averageList(const UpdaterHander& self) { return {self.averageList.begin(), self.averageList.end()}; }
 int32_t maxAverageCount(const UpdaterHander&) { return UpdaterHander::MAX_AVERAGE_COUNT; }
+float secondsRemaining(const UpdaterHander& self) { return self.secondsRemaining; }
+int32_t filesDone(const UpdaterHander& self) { return self.filesDone; }
+int32_t filesTotal(const UpdaterHander& self) { return self.filesTotal; }
 
 const Adapter& gateway() { return XUpdater::gateway; }
 void setGateway(Adapter adapter) { XUpdater::gateway = std::move(adapter); }
@@ -105,6 +108,9 @@ void registerUpdateClasses() {
       .property<&UpdaterHander::timeThreshold>("timeThreshold")
       .property<&UpdaterHander::averageCount>("averageCount")
       .property<&averageList>("averageList")
+      .property<&secondsRemaining>("secondsRemaining")
+      .property<&filesDone>("filesDone")
+      .property<&filesTotal>("filesTotal")
       .property<&maxAverageCount>("MAX_AVERAGE_COUNT")
       .method<&UpdaterHander::HandleProgressUI>("HandleProgressUI")
       .method<&handleComfirm>("HandleComfirm")

@@ -144,14 +144,37 @@ TEST_F(XChecklistOnDisk, ReplacementThatCannotLoadLeavesTheChecklistWhole) {
   EXPECT_EQ(checklist->Version(), 1);
 }
 
+TEST_F(XChecklistOnDisk, ReplacementOverAListingLooksNothingUpOnDisk) {
+  auto checklist = XChecklist::CreateEmpty();
+  XChecklist::XChecklistConfig config;
+  config.version = 4;
+  for (const char* name : {"a", "b"}) {
+    auto script = std::make_shared<XChecklist::Script>();
+    script->name = name;
+    script->checksum = 1;
+    config.scripts.push_back(script);
+  }
+  // The listing says "a.1" is there although no file is: the listing alone decides.
+  XChecklistStorage::Listing listing;
+  listing.Add(*config.scripts[0], 10);
+  ASSERT_TRUE(checklist->RepleaceWith(config, listing));
+  EXPECT_EQ(checklist->GetScript("a")->location, XChecklist::Location::Data);
+  EXPECT_EQ(checklist->GetScript("b")->location, XChecklist::Location::Streaming);
+  EXPECT_EQ(listing.SizeOf(*config.scripts[0]), 10u);
+  EXPECT_FALSE(listing.Contains(*config.scripts[1]));
+}
+
 TEST_F(XChecklistOnDisk, CleanupDeletesFilesNoRecordNames) {
   auto checklist = XChecklist::CreateFromData(
-      R"({"scripts":[{"name":"abc","checksum":123}],"bundles":[{"name":"b","checksum":0},{"name":"ui","checksum":7}]})");
+      R"({"scripts":[{"name":"abc","checksum":123},{"name":"lib","checksum":5}],)"
+      R"("bundles":[{"name":"b","checksum":0},{"name":"ui","checksum":7},{"name":"ui.hd","checksum":9}]})");
   ASSERT_TRUE(checklist);
   const auto& scripts = storage.ScriptFolder();
   const auto& bundles = storage.BundleFolder();
-  for (auto name : {"abc.123", "abc.124", "zzz.123", "abc.123.temp", "noext", "abc.x", "ui.7"}) store(scripts, name);
-  for (auto name : {"b.0", "b.junk", "b.1", "ui.7", "abc.123", "ui.7.temp"}) store(bundles, name);
+  for (auto name : {"abc.123", "abc.124", "zzz.123", "abc.123.temp", "noext", "abc.x", "ui.7", "lib.5.temp",
+                    "lib.5.temp.validator", "lib.4.temp", "zzz.1.temp"})
+    store(scripts, name);
+  for (auto name : {"b.0", "b.junk", "b.1", "ui.7", "abc.123", "ui.7.temp", "ui.hd.9", "ui.hd.8"}) store(bundles, name);
   fs::create_directory(scripts + "/zzz.1");
   store(scripts + "/zzz.1", "inner.1");
 
@@ -164,16 +187,22 @@ TEST_F(XChecklistOnDisk, CleanupDeletesFilesNoRecordNames) {
   };
   const Expected expected[] = {
       {&scripts, "abc.123", true},       {&scripts, "abc.124", false},     {&scripts, "zzz.123", false},
-      {&scripts, "abc.123.temp", true},  {&scripts, "noext", true},        {&scripts, "abc.x", false},
+      // A partial download stays only while its record's file is still missing.
+      {&scripts, "abc.123.temp", false}, {&scripts, "lib.5.temp", true},   {&scripts, "lib.5.temp.validator", true},
+      {&scripts, "lib.4.temp", false},   {&scripts, "zzz.1.temp", false},
+      {&scripts, "noext", true},         {&scripts, "abc.x", false},
       {&scripts, "ui.7", false},         {&scripts, "zzz.1/inner.1", true},
       {&bundles, "b.0", true},           {&bundles, "b.junk", true},  // an unreadable checksum counts as 0
       {&bundles, "b.1", false},          {&bundles, "ui.7", true},         {&bundles, "abc.123", false},
-      {&bundles, "ui.7.temp", true},
+      {&bundles, "ui.7.temp", false},
+      // A name with a point is split at the last one.
+      {&bundles, "ui.hd.9", true},       {&bundles, "ui.hd.8", false},
   };
   for (const auto& e : expected) EXPECT_EQ(stored(*e.folder, e.name), e.kept) << *e.folder << "/" << e.name;
   EXPECT_TRUE(log.contains("delete file:abc.124"));
   EXPECT_TRUE(log.contains("delete bundle:b.1"));
-  EXPECT_FALSE(log.contains("delete file:abc.123.temp"));
+  EXPECT_TRUE(log.contains("delete file:abc.123.temp"));
+  EXPECT_TRUE(log.contains("delete bundle:ui.hd.8"));
 }
 
 TEST_F(XChecklistOnDisk, CleanupOfMissingFoldersDoesNothing) {

@@ -238,6 +238,16 @@ TEST(GameBoot, EveryFailureOfTheBootIsABootFailure) {
   EXPECT_FALSE(Game::currentLuaEnv);
   Game::shutdown();
   Game::bootError.reset();
+TEST_F(GameTest, TheStartRemovesSavesThatWereKilledHalfway) {
+  const std::string data = engine::Application::persistentDataPath();
+  std::filesystem::create_directories(data);
+  const std::vector<std::pair<std::string, bool>> files = {
+      {"checklist.tmp4242_123456", false}, {"preferences.tmp17_9", false},  // left by killed saves
+      {"checklist", true}, {"preferences.tmpl", true}, {"checklist.tmp", true}, {"notes.tmp1_2", true}};
+  for (const auto& [name, kept] : files) std::ofstream(data + "/" + name) << "x";
+  boot();
+  for (const auto& [name, kept] : files) EXPECT_EQ(std::filesystem::exists(data + "/" + name), kept) << name;
+  EXPECT_TRUE(log.contains("[Game] removed the unfinished save checklist.tmp4242_123456"));
 }
 
 TEST(GameBoot, AMissingChecklistFailsTheBootWithALogLine) {

@@ -3,6 +3,7 @@
 #include <filesystem>
 
 #include "UpdateFixture.h"
+#include "platform/http/Resume.h"
 #include "shell/update/DownloadFileHandler.h"
 #include "shell/update/HttpDownloadHelper.h"
 #include "shell/update/WebDownloader.h"
@@ -228,11 +229,24 @@ TEST_F(HttpDownloadHelperTest, RepliesOtherThanTheRestOfTheFileAreHandledSoundly
     std::function<Route()> reply;
     bool completes;
     std::string temporaryAfter;  // when it does not complete
+    std::optional<http::ResumeGuard> guard = std::nullopt;  // what the first reply said, kept beside the file
   };
+  // The test server's validator of a body.
+  const auto versionOf = [](const std::string& bytes) { return "\"" + std::to_string(std::hash<std::string>{}(bytes)) + "\""; };
+  const http::ResumeGuard firstReply{versionOf(body), body.size()};
+  const std::string older = randomBytes(60000, 99);
   const std::vector<Case> cases = {
       {"a full reply starts over", std::string(5000, 'x'), [&] { return Route::ok(body); }, true, ""},
-      {"a complete file gets 416", body, [&] { return Route::file(body); }, true, ""},
-      {"a longer temporary file gets 416", body + "junk", [&] { return Route::file(body); }, false, body + "junk"},
+      {"a complete file gets 416", body, [&] { return Route::file(body); }, true, "", firstReply},
+      // Without the first reply's length and validator a 416 proves nothing.
+      {"a complete file without its guard gets 416", body, [&] { return Route::file(body); }, false, body},
+      {"a complete file of another length gets 416", body, [&] { return Route::file(body); }, false, body,
+       http::ResumeGuard{versionOf(body), body.size() + 1}},
+      {"a longer temporary file gets 416", body + "junk", [&] { return Route::file(body); }, false, body + "junk",
+       firstReply},
+      // The server changed the file between two attempts: If-Range brings the new one whole.
+      {"a changed file starts over", older.substr(0, 5000), [&] { return Route::file(body); }, true, "",
+       http::ResumeGuard{versionOf(older), older.size()}},
       {"a range from elsewhere", body.substr(0, 5000),
        [&] {
          auto r = Route::ok(body.substr(0, 100));
@@ -251,6 +265,7 @@ TEST_F(HttpDownloadHelperTest, RepliesOtherThanTheRestOfTheFileAreHandledSoundly
     fs::remove_all(dir / "out");
     progress.clear();
     writeFile(dir / "out/app.temp", c.onDisk);
+    if (c.guard) http::ResumeGuard::write(dir / "out/app.temp.validator", *c.guard);
     server.route("/app.apk", c.reply());
     auto task = download("/app.apk");
     ASSERT_TRUE(runToEnd(task));

@@ -138,6 +138,13 @@ TEST_F(GatewayAdapterTest, JsonRequestFetchesTheGatewayFileAndLogsWhatHappened) 
       {"truncated", Route::truncated("{\"Android\": {", 500), "JsonGatewayAdapter.MakeRequest failed. "},
       {"larger than a gateway may be", Route::ok(std::string(2 << 20, ' ')), "JsonGatewayAdapter.MakeRequest failed. "},
       {"not JSON", Route::ok("<html></html>"), "JsonGatewayAdapter.MakeRequest Exception : "},
+      {"nested without end", Route::ok(std::string(200000, '[') + std::string(200000, ']')),
+       "JsonGatewayAdapter.MakeRequest Exception : "},
+      // Only a 2xx reply is a document.
+      {"redirect without a Location", Route::error(302, gatewayJson(3)), "JsonGatewayAdapter.MakeRequest failed. "},
+      {"not modified", Route::error(304), "JsonGatewayAdapter.MakeRequest failed. "},
+      // The cap holds for the decoded bytes: a small compressed body cannot unpack into a huge one.
+      {"compression bomb", gzipped(std::string(8 << 20, ' ')), "JsonGatewayAdapter.MakeRequest failed. "},
   };
   for (const auto& c : failures) {
     SCOPED_TRACE(c.name);
@@ -148,6 +155,16 @@ TEST_F(GatewayAdapterTest, JsonRequestFetchesTheGatewayFileAndLogsWhatHappened) 
     EXPECT_TRUE(log.contains(c.line));
     log.clear();
   }
+}
+
+TEST_F(GatewayAdapterTest, JsonRequestAcceptsAGzipBody) {
+  auto adapter = std::make_shared<JsonGatewayAdapter>();
+  server.http().route("/brightmoor_entrance.json", gzipped(gatewayJson(7)));
+  request(*adapter);
+  ASSERT_TRUE(adapter->Success());
+  EXPECT_EQ(adapter->resVersion(), 7);
+  EXPECT_NE(server.http().requests("/brightmoor_entrance.json").at(0).header("Accept-Encoding").value_or("").find("gzip"),
+            std::string::npos);
 }
 
 TEST_F(GatewayAdapterTest, JsonRequestGivesUpAtItsTimeout) {
@@ -181,6 +198,9 @@ TEST_F(LuaGatewayAdapterTest, ChunksMustReturnATable) {
       {"a number", "return 42", false, "not a table"},
       {"raises", "error('gateway broken')", false, "gateway broken"},
       {"syntax error", "return {", false, "chunk"},
+      // A chunk that never ends is stopped at its budget instead of hanging the frame loop.
+      {"endless loop", "while true do end", false, "limit"},
+      {"endless loop that catches errors", "while true do pcall(function() while true do end end) end", false, "limit"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);

@@ -1,5 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <fmt/format.h>
+
+#include <chrono>
 #include <filesystem>
 
 #include "NginxServer.h"
@@ -9,6 +12,7 @@
 #include "shell/core/Defines.h"
 #include "shell/core/GamePrefs.h"
 #include "shell/core/MyAppInfo.h"
+#include "platform/http/Resume.h"
 #include "shell/update/HttpDownloadHelper.h"
 
 namespace updatetest {
@@ -57,14 +61,25 @@ TEST_F(NginxTest, AnUpdateCompletesAgainstARealStaticServer) {
 TEST_F(NginxTest, AnInterruptedDownloadResumesWithARangeRequest) {
   const std::string body = randomBytes(2 << 20, 4);
   writeFile(content.folder() + "/apk/game.apk", body);
+  // nginx names a file's version by its modification time and size.
+  const auto modified = std::chrono::duration_cast<std::chrono::seconds>(
+      fs::last_write_time(content.folder() + "/apk/game.apk").time_since_epoch() -
+      std::chrono::file_clock::now().time_since_epoch() + std::chrono::system_clock::now().time_since_epoch());
+  const std::string etag = fmt::format("\"{0:x}-{1:x}\"", modified.count(), body.size());
   struct Case {
     const char* name;
-    size_t onDisk;  // bytes in the temporary file already
+    std::string onDisk;  // the temporary file already
+    std::string validator;  // of the first reply
   };
-  for (const Case c : {Case{"the rest", 300000}, Case{"already whole", body.size()}}) {
+  const std::string older = randomBytes(2 << 20, 5);
+  const Case cases[] = {{"the rest", body.substr(0, 300000), etag},
+                        {"already whole", body, etag},
+                        {"changed since the first attempt", older.substr(0, 300000), "\"5f00-200000\""}};
+  for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     testsupport::TempDir out;
-    writeFile(out / "game.temp", body.substr(0, c.onDisk));
+    writeFile(out / "game.temp", c.onDisk);
+    http::ResumeGuard::write(out / "game.temp.validator", {c.validator, body.size()});
     std::vector<double> progress;
     auto task = shell::HttpDownloadHelper::Download(nginx.url("/apk/game.apk"), out.path(),
                                                     [&](double p) { progress.push_back(p); });

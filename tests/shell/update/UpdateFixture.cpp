@@ -1,5 +1,9 @@
 #include "UpdateFixture.h"
 
+#include <zlib.h>
+
+#include <stdexcept>
+
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -21,6 +25,25 @@
 namespace updatetest {
 
 namespace fs = std::filesystem;
+
+testsupport::Route gzipped(const std::string& bytes) {
+  z_stream stream{};
+  // 16 + 15 window bits: a gzip wrapper around the deflate stream.
+  if (deflateInit2(&stream, Z_BEST_COMPRESSION, Z_DEFLATED, 16 + 15, 9, Z_DEFAULT_STRATEGY) != Z_OK)
+    throw std::runtime_error("deflateInit2 failed");
+  std::string out(deflateBound(&stream, bytes.size()) + 64, '\0');
+  stream.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(bytes.data()));
+  stream.avail_in = static_cast<uInt>(bytes.size());
+  stream.next_out = reinterpret_cast<Bytef*>(out.data());
+  stream.avail_out = static_cast<uInt>(out.size());
+  const int result = deflate(&stream, Z_FINISH);
+  out.resize(stream.total_out);
+  deflateEnd(&stream);
+  if (result != Z_STREAM_END) throw std::runtime_error("deflate failed");
+  auto route = testsupport::Route::ok(std::move(out), "application/json");
+  route.headers.emplace_back("Content-Encoding", "gzip");
+  return route;
+}
 
 std::string randomBytes(size_t size, uint32_t seed) {
   std::mt19937 rng(seed);

@@ -24,6 +24,9 @@ std::string randomBytes(size_t size, uint32_t seed);
 std::string readFile(const std::string& path);
 void writeFile(const std::string& path, const std::string& bytes);
 
+// A reply whose body is `bytes` in gzip coding.
+testsupport::Route gzipped(const std::string& bytes);
+
 // One content file: a script or a bundle with its bytes.
 struct Content {
   std::string name;

@@ -2,7 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <chrono>
 #include <filesystem>
+#include <thread>
 
 #include "UpdateFixture.h"
 #include "platform/engine/Application.h"
@@ -46,6 +49,9 @@ class XUpdaterTest : public ::testing::Test {
     shell::PhoneKit::udid = "device-1";
     shell::XLoader::CurrentCheckList.reset();
     XUpdater::transferStallTimeout = 1;
+    XUpdater::retryBackoffSeconds = 0.01f;
+    XUpdater::minimumTransferSpeed = 0;
+    XUpdater::maxConcurrentDownloads = 8;
   }
 
   // Shipped at version 1 with `shipped`, the server at version 2 with `published`.
@@ -476,10 +482,10 @@ TEST_F(XUpdaterTest, StoppingDuringADownloadLeavesTheInstalledContentAsItWas) {
     EXPECT_EQ(update.reports().size(), reported);
     EXPECT_FALSE(update.finalStage());
 
-    // Only the new script's file (and a download's temporary file) may have appeared.
+    // Only the new script's file (and a download's partial file and its validator) may have appeared.
     auto after = snapshot(shell::Defines::PersistentDataPath());
     std::erase_if(after, [&](const auto& f) {
-      return f.first.ends_with(".temp") || f.first == "scripts/" + main.storedName();
+      return f.first.ends_with(".temp") || f.first.ends_with(".temp.validator") || f.first == "scripts/" + main.storedName();
     });
     EXPECT_EQ(after, before);
     EXPECT_EQ(installedChecklist()->Version(), 1);
@@ -532,6 +538,253 @@ TEST_F(XUpdaterTest, TheWorkingChecklistIsTheInstalledOneOnlyWhenItCanBeTrusted)
       EXPECT_EQ(GamePrefs::GetInt(kPrefKey, -1), fetched ? 1002003 : 0);
     }
   }
+}
+
+// ---- faults found in use ----
+
+TEST_F(XUpdaterTest, ARunCanBeginFromAnyCallbackAndAHandlerServesRunAfterRun) {
+  content({}, {Content::script("main", randomBytes(2000, 21)), Content::bundle("hero", randomBytes(5000, 22))});
+  // The next run begins from inside the Finish report of the first, with the same handler.
+  run.lua(R"(
+    local record = hander.onUpdateStageChanged
+    begun = 0
+    hander.onUpdateStageChanged = function(stage)
+      record(stage)
+      if stage == CS.XUpdater.UpdateStage.Finish and begun == 0 then
+        begun = 1
+        CS.XUpdater.BeginUpdate(hander, 10, false)
+      end
+    end)");
+  run.beginUpdate();
+  const auto finishes = [&] {
+    auto stages = run.stages();
+    return std::count(stages.begin(), stages.end(), UpdateStage::Finish);
+  };
+  ASSERT_TRUE(stepUntil(world, [&] { return finishes() == 2; }));
+  world.step(5);
+  auto stages = run.stages();
+  ASSERT_GE(stages.size(), 4u);
+  // The second run found the first one's checklist installed: nothing left to fetch.
+  EXPECT_EQ(std::vector<UpdateStage>(stages.end() - 2, stages.end()),
+            (std::vector<UpdateStage>{UpdateStage::LocalVersion, UpdateStage::Finish}));
+  EXPECT_EQ(finishes(), 2);
+
+  // Handed in once more from the host: its callbacks still hear the new run.
+  const size_t before = run.reports().size();
+  run.beginUpdate();
+  ASSERT_TRUE(stepUntil(world, [&] { return finishes() == 3; }));
+  EXPECT_EQ(run.reports().size(), before + 2);
+}
+
+TEST_F(XUpdaterTest, ModDownloadsReportFromTheNextFrame) {
+  shell::XLoader::CurrentCheckList = XChecklist::CreateEmpty();
+  ASSERT_TRUE(shell::XLoader::CurrentCheckList->ParseContent(makeConfig(3, {Content::bundle("base", "b")})));
+  run.beginDownloadMods({"base"});
+  // Nothing was reported inside the call, where Lua could not yet hear it.
+  EXPECT_TRUE(run.stages().empty());
+  ASSERT_TRUE(run.runToEnd(world));
+  EXPECT_EQ(run.stages(), std::vector<UpdateStage>{UpdateStage::Finish});
+}
+
+TEST_F(XUpdaterTest, ServerChecklistsThatMustNotBeInstalledAreRefusedBeforeAnyDownload) {
+  const Content main = Content::script("main", randomBytes(1000, 23));
+  const std::string record = fmt::format("{{\"name\":\"main\",\"checksum\":{0},\"size\":1000}}", main.checksum());
+  struct Case {
+    const char* name;
+    std::string checklist;
+    std::string reason;
+  };
+  const std::vector<Case> cases = {
+      {"a script named twice", "{\"version\":2,\"bundles\":[],\"scripts\":[" + record + "," + record + "]}",
+       "listed twice"},
+      {"no bundles", "{\"version\":2,\"scripts\":[" + record + "]}", "no \"bundles\" list"},
+      {"bundles null", "{\"version\":2,\"bundles\":null,\"scripts\":[" + record + "]}", "no \"bundles\" list"},
+      {"no scripts", "{\"version\":2,\"bundles\":[]}", "no \"scripts\" list"},
+      {"a later version than announced", "{\"version\":999,\"bundles\":[],\"scripts\":[" + record + "]}",
+       "version 999, the gateway announced 2"},
+      {"an earlier version than announced", "{\"version\":1,\"bundles\":[],\"scripts\":[" + record + "]}",
+       "version 1, the gateway announced 2"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    fs::remove_all(shell::Defines::PersistentDataPath());
+    content({}, {main});
+    server.http().route("/android2/checklist.2", Route::ok(c.checklist));
+    LuaUpdateRun update;
+    update.beginUpdate();
+    ASSERT_TRUE(update.runToEnd(world));
+    EXPECT_EQ(update.finalStage(), UpdateStage::LagNet);
+    EXPECT_TRUE(log.contains("XUpdater._UpdateResource: parse checklist failed. "));
+    EXPECT_TRUE(log.contains(c.reason)) << c.reason;
+    EXPECT_EQ(server.http().requestCount(ContentServer::platformPath(main.serverPath())), 0u);
+    EXPECT_FALSE(fs::exists(installedPath()));
+    log.clear();
+  }
+}
+
+TEST_F(XUpdaterTest, TheResourceRootMustBeAWebAddress) {
+  for (const std::string root : {"file:///etc/", "/etc/", "ftp://127.0.0.1/"}) {
+    SCOPED_TRACE(root);
+    content({}, {Content::script("main", "new")}, "\"resUrl_android\": \"" + root + "\"");
+    LuaUpdateRun update;
+    update.beginUpdate();
+    ASSERT_TRUE(update.runToEnd(world));
+    EXPECT_EQ(update.finalStage(), UpdateStage::LagNet);
+    EXPECT_TRUE(log.containsError("[XUpdater._UpdateResource] refused the resource root " + root));
+    EXPECT_FALSE(fs::exists(installedPath()));
+    log.clear();
+  }
+}
+
+TEST_F(XUpdaterTest, APresentFileOfTheWrongSizeIsFetchedAgain) {
+  const Content kept = Content::script("kept", randomBytes(4000, 24));
+  const Content changed = Content::bundle("hero", randomBytes(3000, 25));
+  installChecklist(1, {kept, Content::bundle("hero", "old")});
+  content({}, {kept, changed});
+  // The file that the new version does not change was cut short on disk.
+  writeFile(kept.persistentPath(), kept.bytes.substr(0, 100));
+  ASSERT_EQ(runUpdate(), UpdateStage::Finish);
+  EXPECT_TRUE(readFile(kept.persistentPath()) == kept.bytes);
+  EXPECT_EQ(server.http().requestCount(ContentServer::platformPath(kept.serverPath())), 1u);
+  EXPECT_TRUE(log.contains("holds 100 bytes, not 4000: it is fetched again"));
+}
+
+TEST_F(XUpdaterTest, OnlyA2xxReplyIsAFile) {
+  const Content file = Content::script("main", randomBytes(3000, 26));
+  content({}, {file});
+  auto attempts = std::make_shared<int>(0);
+  server.http().route(ContentServer::platformPath(file.serverPath()), [=](const testsupport::ReceivedRequest&) {
+    // A redirect without a Location carries a body that is not the file.
+    return (*attempts)++ == 0 ? Route::error(302, file.bytes) : Route::file(file.bytes);
+  });
+  ASSERT_EQ(runUpdate(), UpdateStage::Finish);
+  EXPECT_EQ(*attempts, 2);
+  EXPECT_EQ(log.count("[XUpdater._DownloadResourceFile] : main download failed, reason :"), 1u);
+}
+
+TEST_F(XUpdaterTest, RetriesBackOffAndAStallKeepsTheFiguresMoving) {
+  XUpdater::retryBackoffSeconds = 1;
+  for (auto [failures, seconds] : std::vector<std::pair<int, float>>{{0, 0}, {1, 1}, {2, 2}, {3, 4}, {4, 8}, {10, 30}})
+    EXPECT_EQ(XUpdater::RetryDelay(failures), seconds) << failures;
+
+  XUpdater::retryBackoffSeconds = 0.05f;
+  const Content file = Content::bundle("level", randomBytes(30000, 27));
+  content({}, {file});
+  auto attempts = std::make_shared<int>(0);
+  server.http().route(ContentServer::platformPath(file.serverPath()), [=](const testsupport::ReceivedRequest&) {
+    return (*attempts)++ == 0 ? Route::stalling(file.bytes, 10000, 5) : Route::file(file.bytes);
+  });
+  ASSERT_EQ(runUpdate(), UpdateStage::Finish);
+  // While nothing moved (one second of stall), the stage was still reported with the same figures.
+  const auto reports = run.reports();
+  const auto stalled = std::count_if(reports.begin(), reports.end(), [&](const Report& r) {
+    return r.stage == UpdateStage::DownloadRes && r.progress == 10000.0f / 30000.0f;
+  });
+  EXPECT_GE(stalled, 2);
+  EXPECT_EQ(*attempts, 2);
+}
+
+TEST_F(XUpdaterTest, ATrickleBelowTheMinimumSpeedFailsLikeAStall) {
+  XUpdater::minimumTransferSpeed = 1000;
+  content({}, {Content::script("main", "new")});
+  server.http().route("/android2/checklist.2", Route::trickle(std::string(4000, ' '), 1, 0.2));
+  ASSERT_EQ(runUpdate(), UpdateStage::LagNet);
+  EXPECT_TRUE(log.contains("XUpdater._UpdateResource: fetch Checklist failed. "));
+}
+
+TEST_F(XUpdaterTest, SeveralFilesTravelAtOnceUpToTheSetting) {
+  std::vector<Content> files;
+  for (int i = 0; i < 24; ++i) files.push_back(Content::script("s" + std::to_string(i), randomBytes(2000, 100 + i)));
+  content({}, files);
+  auto active = std::make_shared<std::atomic<int>>(0);
+  auto most = std::make_shared<std::atomic<int>>(0);
+  for (const auto& file : files) {
+    server.http().route(ContentServer::platformPath(file.serverPath()), [=](const testsupport::ReceivedRequest&) {
+      const int now = ++*active;
+      for (int seen = most->load(); now > seen && !most->compare_exchange_weak(seen, now);) {}
+      std::this_thread::sleep_for(std::chrono::milliseconds(100));
+      --*active;
+      return Route::file(file.bytes);
+    });
+  }
+  XUpdater::maxConcurrentDownloads = 4;
+  ASSERT_EQ(runUpdate(), UpdateStage::Finish);
+  EXPECT_GE(most->load(), 2);
+  EXPECT_LE(most->load(), 4);
+  for (const auto& file : files) EXPECT_TRUE(readFile(file.persistentPath()) == file.bytes) << file.name;
+  run.lua("done, total = hander.filesDone, hander.filesTotal");
+  EXPECT_EQ(run.env().getGlobal<int32_t>("done"), 24);
+  EXPECT_EQ(run.env().getGlobal<int32_t>("total"), 24);
+}
+
+TEST_F(XUpdaterTest, AnInterruptedFileResumesAndAChangedOneStartsOver) {
+  const Content file = Content::bundle("big", randomBytes(200000, 28));
+  content({}, {file});
+  auto attempts = std::make_shared<int>(0);
+  auto path = ContentServer::platformPath(file.serverPath());
+  server.http().route(path, [=](const testsupport::ReceivedRequest&) {
+    auto reply = Route::file(file.bytes);
+    if ((*attempts)++ == 0) reply = Route::stalling(file.bytes, 120000, 5);  // cut off by the stall time-out
+    reply.ranges = true;
+    return reply;
+  });
+  ASSERT_EQ(runUpdate(), UpdateStage::Finish);
+  const auto requests = server.http().requests(path);
+  ASSERT_EQ(requests.size(), 2u);
+  EXPECT_EQ(requests[1].header("Range"), "bytes=120000-");
+  EXPECT_FALSE(requests[0].header("If-Range"));
+  // The validator of the first reply (the test server's ETag of the body).
+  EXPECT_EQ(requests[1].header("If-Range"), "\"" + std::to_string(std::hash<std::string>{}(file.bytes)) + "\"");
+  EXPECT_TRUE(readFile(file.persistentPath()) == file.bytes);
+  EXPECT_FALSE(fs::exists(file.persistentPath() + ".temp.validator"));
+
+  // A partial file of an older version of the same record: If-Range brings the whole new one.
+  fs::remove_all(shell::Defines::PersistentDataPath());
+  shipChecklist(1, {});
+  const std::string older = randomBytes(200000, 29);
+  writeFile(file.persistentPath() + ".temp", older.substr(0, 50000));
+  writeFile(file.persistentPath() + ".temp.validator", "\"an older version\"\n200000\n");
+  server.http().route(path, [=](const testsupport::ReceivedRequest&) {
+    auto reply = Route::file(file.bytes);
+    reply.ranges = true;
+    return reply;
+  });
+  LuaUpdateRun again;
+  again.beginUpdate();
+  ASSERT_TRUE(again.runToEnd(world));
+  EXPECT_EQ(again.finalStage(), UpdateStage::Finish);
+  EXPECT_TRUE(readFile(file.persistentPath()) == file.bytes);
+  EXPECT_EQ(log.count("checksum error"), 0u);
+}
+
+TEST_F(XUpdaterTest, SpeedAndTimeLeftFollowTheRateTheServerSends) {
+  // 20 KB every 0.1 s: 200 KB a second for three seconds.
+  const Content file = Content::bundle("stream", randomBytes(600000, 30));
+  content({}, {file});
+  server.http().route(ContentServer::platformPath(file.serverPath()), Route::trickle(file.bytes, 20000, 0.1));
+  run.lua(R"(
+    local record = hander.onUpdateStageChanged
+    samples = {}
+    hander.onUpdateStageChanged = function(stage)
+      record(stage)
+      if stage == CS.XUpdater.UpdateStage.DownloadRes and hander.progress > 0.5 and hander.progress < 0.9 then
+        samples[#samples + 1] = {speed = hander.downloadSpeedFormat, left = hander.secondsRemaining}
+      end
+    end)");
+  ASSERT_EQ(runUpdate(), UpdateStage::Finish);
+  auto samples = run.env().getGlobal<luavm::Table>("samples");
+  ASSERT_TRUE(samples);
+  ASSERT_GT(samples->length(), 3u);
+  auto last = samples->get<luavm::Table>(static_cast<lua_Integer>(samples->length()));
+  const std::string speed = last->get<std::string>("speed").value_or("");
+  ASSERT_TRUE(speed.ends_with("KB/S")) << speed;
+  const double kilobytes = std::stod(speed);
+  // Never more than the server sends (a loaded machine may receive less).
+  EXPECT_LE(kilobytes, 200 * 1.048576 * 1.3) << speed;
+  EXPECT_GE(kilobytes, 200 * 0.3) << speed;
+  const double left = last->get<double>("left").value_or(-1);
+  EXPECT_GT(left, 0);
+  EXPECT_LT(left, 3.0 / 0.3);
 }
 
 }  // namespace

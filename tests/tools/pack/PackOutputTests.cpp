@@ -217,7 +217,10 @@ TEST(GatewayFileTest, SetsResVersionAndKeepsSections) {
        R"({"resVersion":5,"contactUSUrl":"mailto:x","Android":{},"iOS":{}})"},
       // A section may hold a channel on an older version; only the top level follows the build.
       {R"({"minAppVersion": "1.2.0", "AndroidOfficial": {"resVersion": 3}, "resVersion": 4})",
-       R"({"resVersion":5,"minAppVersion":"1.2.0","AndroidOfficial":{"resVersion":3}})"},
+       R"({"resVersion":5,"minAppVersion":"1.2.0","AndroidOfficial":{"resVersion":3},"Android":{},"iOS":{}})"},
+      // One device section must not lock every other device out: the platform sections are still added.
+      {R"({"device-1": {"resVersion": 2}})", R"({"resVersion":5,"device-1":{"resVersion":2},"Android":{},"iOS":{}})"},
+      {R"({"iOS": {"resUrl_ios": "https://cdn/"}})", R"({"resVersion":5,"iOS":{"resUrl_ios":"https://cdn/"},"Android":{}})"},
   };
   for (const Case& c : cases) {
     std::string error;
@@ -233,6 +236,8 @@ TEST(GatewayFileTest, SetsResVersionAndKeepsSections) {
   std::string error;
   EXPECT_FALSE(pack::GatewayFile::Make(std::string("[1, 2]"), 5, error));
   EXPECT_NE(error.find("JSON object"), std::string::npos) << error;
+  EXPECT_FALSE(pack::GatewayFile::Make(std::string(R"({"Android": 3})"), 5, error));
+  EXPECT_NE(error.find("\"Android\" must be a section"), std::string::npos) << error;
 }
 
 // Values the shell reads with a type it cannot read them as would stop or silently hold back every client.

@@ -1,0 +1,102 @@
+#pragma once
+
+#include <atomic>
+#include <cstdint>
+#include <memory>
+#include <mutex>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "platform/http/Request.h"
+#include "shell/assets/XChecklistRecords.h"
+
+namespace shell {
+
+// The content file transfers of one download run over at most a number of kept-alive connections to the
+// server (HTTP/2 streams share one where the server offers it). Each file goes to "<stored path>.temp"; one
+// that holds a prefix from an interrupted attempt is resumed (a range request guarded by If-Range).
+//
+// Off the main thread, a finished file's CRC-32 is checked against its record on a worker; the checked
+// files are then installed in batches: one sync of the file system makes their bytes durable, they are
+// renamed to their stored names, and each folder is synced once. A file is reported installed only when
+// its name is durable, so whatever names it afterwards (the checklist) can be saved. Main thread only;
+// destroying it cancels the transfers in flight (a check or batch under way still ends whole).
+class FileTransfers {
+ public:
+  using Record = std::shared_ptr<checklist::File>;
+
+  struct Settings {
+    int maxInFlight = 8;
+    int stallTimeoutSeconds = 30;
+    uint32_t lowSpeedBytesPerSecond = 0;
+    int lowSpeedSeconds = 0;
+  };
+  enum class Status { Installed, ChecksumError, InstallError, TransferError, ContentError };
+  struct Done {
+    Record record;
+    Status status;
+    std::string error;                  // why a transfer or an install failed
+    std::optional<uint32_t> checksum;   // what the file on disk computed to
+  };
+
+  explicit FileTransfers(Settings settings);
+  ~FileTransfers();
+  FileTransfers(const FileTransfers&) = delete;
+  FileTransfers& operator=(const FileTransfers&) = delete;
+
+  // Transfers are handed to the HTTP client ahead of time, several per connection: it starts the next on a
+  // connection as soon as one ends, without waiting for a frame.
+  static constexpr int kQueuedPerConnection = 32;
+  // Files being checked and installed no longer hold a place: transfers go on meanwhile.
+  bool Full() const {
+    return _transferring >= static_cast<size_t>(std::max(1, _settings.maxInFlight) * kQueuedPerConnection);
+  }
+  // Files transferring, being checked or being installed.
+  size_t Active() const { return _slots.size(); }
+  // Starts the transfer of the record's file from `url` into `localPath` (its stored path).
+  void Start(Record record, const std::string& url, const std::string& localPath);
+  // Every file whose transfer or install ended since the last call, in the order they ended.
+  std::vector<Done> Collect();
+  // Bytes of the files in flight so far (at most each record's size), for the progress figures.
+  uint64_t BytesInFlight() const;
+  // Bytes that came over the network in this run, without the prefixes that resumed files already held.
+  uint64_t TransferredBytes() const;
+
+ private:
+  // What the workers find out about one file; `done` is set last, by the worker.
+  struct Install {
+    std::atomic<bool> done{false};  // installed, or failed
+    Status status = Status::Installed;
+    std::string error;
+    std::optional<uint32_t> checksum;
+    std::string tempPath;
+    std::string localPath;
+  };
+  struct Slot {
+    Record record;
+    http::RequestPtr request;          // while transferring
+    std::shared_ptr<Install> install;  // once the transfer has succeeded
+  };
+
+  // The checked files waiting to be installed; one worker at a time installs whatever has gathered.
+  struct Installer {
+    std::mutex mutex;
+    std::vector<std::shared_ptr<Install>> waiting;
+    bool installing = false;
+  };
+
+  // On a worker: checks the file, then installs it with whatever else waits, unless a worker already is.
+  static void _CheckAndInstall(const std::shared_ptr<Install>& install, uint32_t checksum, Installer& installer);
+  // Makes the files durable, renames them and syncs their folders; sets each one's status and `done`.
+  static void _InstallBatch(const std::vector<std::shared_ptr<Install>>& batch);
+  static void _Discard(const std::string& tempPath);
+
+  Settings _settings;
+  std::vector<Slot> _slots;
+  std::shared_ptr<Installer> _installer = std::make_shared<Installer>();
+  uint64_t _transferredDone = 0;
+  size_t _transferring = 0;
+};
+
+}  // namespace shell

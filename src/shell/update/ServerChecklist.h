@@ -1,0 +1,25 @@
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+
+#include "shell/assets/XChecklist.h"
+
+namespace shell {
+
+// The server checklist of an update, read and judged before anything is fetched. Besides what the
+// checklist reader refuses, an update must not install a checklist that lacks its "bundles" or "scripts"
+// list (absent or null: it would delete every downloaded file), names a bundle or script twice (it could
+// never be loaded), or is of another version than the gateway announced (it would pin the device or
+// download again at every start). Touches nothing but its arguments: safe on a worker thread.
+class ServerChecklist {
+ public:
+  static std::optional<XChecklist::XChecklistConfig> Read(std::string text, int32_t announcedVersion,
+                                                         std::string& error);
+  // Whether the document's top level holds "bundles" and "scripts" as arrays; `error` names the first
+  // that it lacks.
+  static bool HasFileLists(const std::string& text, std::string& error);
+};
+
+}  // namespace shell
