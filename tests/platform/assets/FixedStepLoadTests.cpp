@@ -46,7 +46,8 @@ TEST(FixedStepLoad, BundleOpensAndAssetLoadsCompleteOnTheNextFrameEveryTime) {
   }
 }
 
-// The bundle opens on the frame after its request, the scene is built on the frame after that.
+// The bundle opens on the frame after its request (its large entry makes the open outlast a frame step),
+// and the scene is built on the frame after that.
 TEST(FixedStepLoad, BundleSceneLoadsCompleteOnTheSameFramesEveryTime) {
   testsupport::TempDir dir;
   testsupport::LogCapture log;
