@@ -49,7 +49,7 @@ class RunWindowTest : public ::testing::Test {
   }
   std::vector<std::string> runArgs(std::vector<std::string> extra) {
     std::vector<std::string> args = {"run", "--package", (dir / "out/package").string(), "--data", (dir / "data").string(),
-                                     "--size", "270x480"};
+                                     "--size", "270x480", "--fixed-step", "0.016"};
     args.insert(args.end(), extra.begin(), extra.end());
     return args;
   }
@@ -59,8 +59,8 @@ class RunWindowTest : public ::testing::Test {
 };
 
 // At 270x480 the screen is half the design size: Play's centre is at (135, 180) from the bottom left,
-// the gem's at (135, 110). The runs are paced at 60 frames a second, and the screen's bundle loads in the
-// background in a few frames: the input comes two seconds later.
+// the gem's at (135, 110). The runs take a fixed step, so the screen is shown on the same early frame
+// however loaded the machine is, long before the input.
 constexpr const char* kScript = R"({"events": [
   {"frame": 120, "click": [135, 180]},
   {"frame": 130, "drag": [[135, 110], [185, 150]], "frames": 5},

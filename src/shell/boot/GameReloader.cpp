@@ -6,6 +6,7 @@
 #include "platform/engine/Scene.h"
 #include "platform/engine/SceneManager.h"
 #include "platform/engine/Waits.h"
+#include "platform/tween/Tweens.h"
 #include "shell/assets/BundleRuntimeManager.h"
 #include "shell/boot/Game.h"
 
@@ -44,6 +45,9 @@ engine::Task GameReloader::restart() {
   co_await StartCoroutine(BundleRuntimeManager::Instance().WaitBundleAllLoaded());
 
   Game::Cleanup();
+  // Callbacks that the teardown set off after it stopped the tweens (those of the frame tasks it stops)
+  // may have started new ones: drop them too, keeping the library's frame hook for the next run.
+  tween::Tweens::Reset(true);
   co_await engine::SceneManager::LoadSceneAsync("ReLoader", engine::LoadSceneMode::Single);
   co_await engine::Resources::UnloadUnusedAssets();
 

@@ -15,6 +15,7 @@
 #include "platform/engine/GameObject.h"
 #include "platform/engine/Scene.h"
 #include "platform/engine/SceneManager.h"
+#include "platform/engine/Time.h"
 #include "platform/engine/testing/World.h"
 #include "platform/luavm/Env.h"
 #include "shell/assets/lua_assets.h"
@@ -295,6 +296,28 @@ TEST_F(Loader, LoadSceneAsyncLoadsBuiltInAndBundleScenesAfterTheRelease) {
   XLoader::LoadSceneAsync("Nowhere", [&](bool ok) { unknown = ok; });
   ASSERT_TRUE(stepUntil(world_, [&] { return unknown.has_value(); }));
   EXPECT_FALSE(*unknown);
+}
+
+// With a fixed step the bundle's open and the scene's build take the same frames in every run: each run
+// switches away first, so the scene's bundle is released and opened again.
+TEST_F(Loader, BundleSceneLoadsFinishOnTheSameFrameInEveryRun) {
+  XLoader::Initialize(false);
+  std::vector<int64_t> frames;
+  for (int run = 0; run < 3; ++run) {
+    std::optional<bool> town;
+    XLoader::LoadSceneAsync("Town", [&](bool ok) { town = ok; });
+    ASSERT_TRUE(stepUntil(world_, [&] { return town.has_value(); }));
+    ASSERT_FALSE(info("arena")->isDone);
+
+    const int64_t requested = engine::Time::frameCount();
+    std::optional<bool> arena;
+    XLoader::LoadSceneAsync("Arena", [&](bool ok) { arena = ok; });
+    ASSERT_TRUE(stepUntil(world_, [&] { return arena.has_value(); }));
+    EXPECT_TRUE(*arena);
+    frames.push_back(engine::Time::frameCount() - requested);
+  }
+  EXPECT_EQ(frames, std::vector<int64_t>(3, frames.front()));
+  EXPECT_LE(frames.front(), 3) << "the open and the build each complete on the frame after their request";
 }
 
 TEST_F(Loader, LoadSceneRefusesBundleScenesAfterTheRelease) {

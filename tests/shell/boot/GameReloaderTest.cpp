@@ -8,6 +8,7 @@
 #include "platform/engine/Scene.h"
 #include "platform/engine/SceneManager.h"
 #include "platform/engine/testing/World.h"
+#include "platform/tween/Tweens.h"
 #include "shell/assets/BundleRuntimeManager.h"
 #include "shell/boot/BuiltInScenes.h"
 #include "shell/boot/Game.h"
@@ -89,6 +90,39 @@ TEST_F(GameReloaderTest, SharedRunnerTasksNeverResumeAfterTheRestart) {
   world.step(5);
   EXPECT_LE(counter, atRestart + 1);
   lua("assert(ticks == nil)");
+}
+
+engine::Task waitForever() {
+  for (;;) co_await engine::NextFrame{};
+}
+
+// The teardown itself may start a tween after it has stopped the others: here a frame task that the
+// teardown stops starts one as it ends. No tween of the old run moves after the restart; the tween
+// library's frame hook stays, and the new run's tweens play.
+TEST_F(GameReloaderTest, TweensOfTheOldRunStayStillAfterTheRestartAndTheLibraryKeepsItsHost) {
+  auto* spinner = engine::GameObject::Create("spinner");
+  engine::GameObject::DontDestroyOnLoad(spinner);
+  engine::Transform* t = spinner->transform();
+  int called = 0;
+  tween::Tweens::LocalRotate(t, {0, 0, 90}, 1.0)->SetLoops(-1).OnComplete([&] { ++called; });
+  shell::CoroutineHelper::Run(waitForever()).onDone([&] {
+    tween::Tweens::Scale(t, 3.0f, 0.5)->OnComplete([&] { ++called; }).OnKill([&] { ++called; });
+  });
+  world.step(2);
+
+  GameReloader::RestartGame();
+  ASSERT_TRUE(restartFinished());
+  EXPECT_EQ(tween::Tweens::activeCount(), 0);
+  EXPECT_TRUE(tween::Tweens::hostInstalled());
+  const glm::quat rotation = t->localRotation();
+  world.step(60);
+  EXPECT_EQ(t->localScale(), glm::vec3(1.0f)) << "the tween started during the teardown never ran";
+  EXPECT_EQ(t->localRotation(), rotation);
+  EXPECT_EQ(called, 0);
+
+  tween::Tweens::Scale(t, 2.0f, 0.25);
+  world.step(20);
+  EXPECT_FLOAT_EQ(t->localScale().x, 2.0f);
 }
 
 TEST_F(GameReloaderTest, ARestartWaitsForBundleOpensInFlight) {
