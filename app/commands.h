@@ -16,6 +16,8 @@ void addDemoCommand(CLI::App& app);
 void addGameServerCommand(CLI::App& app);
 int exitStatus();
 void setExitStatus(int status);
+// Blocks until SIGINT or SIGTERM: the servers' commands run until Ctrl-C.
+void waitForStopSignal();
 
 // A finite number above 0 (from 0 up when `zeroAllowed`). CLI11's own number checks let NaN through and
 // print their range with every digit of the largest double, even for a value that is not a number.

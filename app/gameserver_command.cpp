@@ -1,6 +1,3 @@
-#include <unistd.h>
-
-#include <csignal>
 #include <cstdio>
 #include <memory>
 #include <string>
@@ -10,12 +7,6 @@
 #include "gameserver/GameServer.h"
 
 namespace gameshell {
-namespace {
-
-volatile std::sig_atomic_t stopRequested = 0;
-void requestStop(int) { stopRequested = 1; }
-
-}  // namespace
 
 void addGameServerCommand(CLI::App& app) {
   struct Options {
@@ -49,9 +40,7 @@ void addGameServerCommand(CLI::App& app) {
     std::printf("gameserver: listening on port %d%s (Ctrl-C stops)\n", server.port(),
                 options->server.tlsCertificate ? " with TLS 1.3" : "");
     std::fflush(stdout);
-    std::signal(SIGINT, requestStop);
-    std::signal(SIGTERM, requestStop);
-    while (!stopRequested) ::pause();
+    waitForStopSignal();
     server.stop();
   });
 }

@@ -1,6 +1,3 @@
-#include <unistd.h>
-
-#include <csignal>
 #include <cstdio>
 #include <memory>
 #include <string>
@@ -9,12 +6,6 @@
 #include "serve/ContentServer.h"
 
 namespace gameshell {
-namespace {
-
-volatile std::sig_atomic_t stopRequested = 0;
-void requestStop(int) { stopRequested = 1; }
-
-}  // namespace
 
 void addServeCommand(CLI::App& app) {
   auto options = std::make_shared<std::pair<std::string, int>>("", 8080);
@@ -35,9 +26,7 @@ void addServeCommand(CLI::App& app) {
     }
     std::printf("serving %s at %s (Ctrl-C stops)\n", options->first.c_str(), server.url().c_str());
     std::fflush(stdout);
-    std::signal(SIGINT, requestStop);
-    std::signal(SIGTERM, requestStop);
-    while (!stopRequested) ::pause();
+    waitForStopSignal();
     server.stop();
   });
 }

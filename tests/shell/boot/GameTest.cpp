@@ -238,6 +238,8 @@ TEST(GameBoot, EveryFailureOfTheBootIsABootFailure) {
   EXPECT_FALSE(Game::currentLuaEnv);
   Game::shutdown();
   Game::bootError.reset();
+}
+
 TEST_F(GameTest, TheStartRemovesSavesThatWereKilledHalfway) {
   const std::string data = engine::Application::persistentDataPath();
   std::filesystem::create_directories(data);
