@@ -5,9 +5,12 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <utility>
 
 #include "platform/engine/Debug.h"
+#include "platform/engine/Resources.h"
 #include "platform/luavm/ClassTables.h"
+#include "platform/luavm/Userdata.h"
 #include "platform/luavm/Value.h"
 #include "platform/luavm/Vectors.h"
 
@@ -86,6 +89,7 @@ std::unique_ptr<Env> Env::create(Options options) {
     env->dispose();
     return nullptr;
   }
+  raw->keeper_ = engine::Resources::addUnusedAssetKeeper([raw](auto& keep) { raw->keepReferencedObjects(keep); });
   currentEnv = raw;
   return env;
 }
@@ -115,6 +119,7 @@ void Env::dispose() {
 
 void Env::close() {
   closePending_ = false;
+  if (keeper_) engine::Resources::removeUnusedAssetKeeper(std::exchange(keeper_, 0));
   if (!L_) return;
   lua_close(L_);
   L_ = nullptr;
@@ -231,6 +236,26 @@ void Env::tick() {
   if (disposed()) return;
   Result<> done = protect(L_, [](lua_State* S) { lua_gc(S, LUA_GCSTEP, 0); });
   if (!done) engine::Debug::LogError("[luavm.Env] collecting garbage failed: {0}", done.error());
+}
+
+// An asset that live Lua refers to is used: a full collection first, so that only userdata Lua can still
+// reach keep theirs, then every engine object left in the identity cache is held through the unload.
+void Env::keepReferencedObjects(std::vector<std::shared_ptr<engine::Object>>& keep) {
+  if (disposed()) return;
+  Result<> done = protect(L_, [&](lua_State* S) {
+    lua_gc(S, LUA_GCCOLLECT);
+    lua_rawgeti(S, LUA_REGISTRYINDEX, stateData_.identityCache);
+    lua_pushnil(S);
+    while (lua_next(S, -2)) {
+      if (const EngineRecord* r = userdata::engineRecord(S, -1)) {
+        if (engine::Object* object = engine::Object::resolve(r->handle)) {
+          if (auto owned = object->weak_from_this().lock()) keep.push_back(std::move(owned));
+        }
+      }
+      lua_pop(S, 1);
+    }
+  });
+  if (!done) engine::Debug::LogError("[luavm.Env] collecting garbage before unloading assets failed: {0}", done.error());
 }
 
 void Env::releaseCallbacks() { ++link_->epoch; }

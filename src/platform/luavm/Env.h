@@ -9,6 +9,8 @@
 
 #include <lua.h>
 
+#include "platform/engine/Object.h"
+
 #include "platform/luavm/Allocator.h"
 #include "platform/luavm/EnvLink.h"
 #include "platform/luavm/Protected.h"
@@ -130,6 +132,7 @@ class Env {
   Env() = default;
   static int searchLoader(lua_State* L);
   void close();
+  void keepReferencedObjects(std::vector<std::shared_ptr<engine::Object>>& keep);
 
   lua_State* L_ = nullptr;
   StateData stateData_;
@@ -140,6 +143,7 @@ class Env {
   std::vector<lua_CFunction> nativeSearchers_;  // Lua's searchers of C libraries, for restrictModuleSearch
   int callDepth_ = 0;
   bool closePending_ = false;
+  int keeper_ = 0;  // registration with engine::Resources while the state is open
 };
 
 }  // namespace luavm

@@ -51,12 +51,18 @@ inline const RecordHeader* header(lua_State* L, int index) {
   return (h->magic == kEngineMagic || h->magic == kSharedMagic || h->magic == kValueMagic) ? h : nullptr;
 }
 
-// The engine record at `index` if it is one for class `want` (or a class derived from it).
-inline const EngineRecord* engineRecord(lua_State* L, int index, ClassId want) {
+// The engine record at `index`, of whatever class, or nullptr.
+inline const EngineRecord* engineRecord(lua_State* L, int index) {
   void* p = lua_touserdata(L, index);
   if (!p || lua_rawlen(L, index) < sizeof(EngineRecord)) return nullptr;
   auto* r = static_cast<const EngineRecord*>(p);
-  if (r->header.magic != kEngineMagic) return nullptr;
+  return r->header.magic == kEngineMagic ? r : nullptr;
+}
+
+// The engine record at `index` if it is one for class `want` (or a class derived from it).
+inline const EngineRecord* engineRecord(lua_State* L, int index, ClassId want) {
+  const EngineRecord* r = engineRecord(L, index);
+  if (!r) return nullptr;
   if (r->header.classId == want || ClassRegistry::instance().isA(r->header.classId, want)) return r;
   const engine::Object* object = engine::Object::resolve(r->handle);
   return object && ClassRegistry::instance().isInstance(*object, want) ? r : nullptr;

@@ -5,6 +5,7 @@
 #include "platform/engine/Application.h"
 #include "platform/engine/GameObject.h"
 #include "platform/engine/Player.h"
+#include "platform/engine/Resources.h"
 #include "platform/engine/Scene.h"
 #include "platform/engine/SceneManager.h"
 #include "platform/engine/testing/World.h"
@@ -169,6 +170,21 @@ TEST_F(GameReloaderTest, QuittingStopsAResumableDownload) {
   size_t seen = progress.size();
   world.step(20);
   EXPECT_EQ(progress.size(), seen) << "nothing arrives after the quit";
+}
+
+TEST_F(GameReloaderTest, AnEnvironmentDisposedByARestartNoLongerKeepsItsAssets) {
+  world.step(2);
+  lua("kept = CS.XLoader.Load('prefab/thing.prefab')");
+  auto kept = Game::currentLuaEnv->getGlobal<engine::Ref<engine::GameObject>>("kept");
+  ASSERT_TRUE(kept && *kept);
+  lua("CS.XLoader.UnloadUnusedAssets()");
+  world.step(2);
+  ASSERT_TRUE(*kept);  // the live environment keeps it
+  lua("CS.GameReloader.RestartGame()");
+  ASSERT_TRUE(restartFinished());
+  engine::Resources::UnloadUnusedAssets();
+  world.step(2);
+  EXPECT_FALSE(*kept);
 }
 
 }  // namespace

@@ -5,6 +5,7 @@
 #include <filesystem>
 #include <fstream>
 
+#include "platform/assets/Sprite.h"
 #include "platform/engine/Application.h"
 #include "platform/engine/Camera.h"
 #include "platform/engine/GameObject.h"
@@ -188,6 +189,34 @@ TEST_F(GameTest, ADestroyedObjectReadsAsNoneFromLua) {
   auto used = Game::currentLuaEnv->doString("go:SetActive(false)", "test");
   ASSERT_FALSE(used);
   EXPECT_NE(used.error().find("object was destroyed"), std::string::npos);
+}
+
+// The entry module keeps a sprite in BOOT.sprite; an unload collects Lua's garbage first, so only what Lua
+// still refers to stays.
+TEST_F(GameTest, AnAssetLuaRefersToOutlivesEveryUnloadOfUnusedAssetsUntilLuaLetsGo) {
+  boot();
+  world.step(2);  // the boot's own unload runs in the frame after the entry module
+  lua("assert(not IsNull(BOOT.sprite), 'the boot unloaded what the entry module holds') sprite = BOOT.sprite");
+  auto sprite = Game::currentLuaEnv->getGlobal<engine::Ref<engine::Sprite>>("sprite");
+  ASSERT_TRUE(sprite && *sprite);
+  for (const char* unload : {"CS.XLoader.UnloadUnusedAssets()", "CS.XLoader.Initialize(true)"}) {
+    lua(unload);
+    world.step(3);
+    EXPECT_TRUE(*sprite) << unload;
+    lua("assert(not IsNull(sprite) and sprite.name)");
+  }
+
+  lua("sprite = nil BOOT.sprite = nil");
+  lua("CS.XLoader.UnloadUnusedAssets()");
+  world.step(2);
+  EXPECT_FALSE(*sprite);
+}
+
+TEST_F(GameTest, DestroyingAnAssetFromLuaStillDestroysIt) {
+  boot();
+  lua("CS.Object.Destroy(BOOT.sprite)");
+  world.step();
+  lua("assert(IsNull(BOOT.sprite))");
 }
 
 TEST_F(GameTest, LuaRoutinesMayStopTheirOwnTaskAndRunRefusesWhatIsNotARoutine) {
