@@ -24,7 +24,7 @@ constexpr size_t kErrorBodyLimit = 64 * 1024;
 // How many receiver chunks may wait for the main thread; past this the transfer pauses, so a slow frame
 // loop holds the download back instead of piling the body up in memory.
 constexpr size_t kMaxUndeliveredChunks = 4;
-constexpr uint64_t kWritebackBytes = uint64_t{2} << 20;
+constexpr uint64_t kWritebackBytes = uint64_t{4} << 20;
 
 std::string_view trim(std::string_view text) {
   const char* space = " \t\r\n";

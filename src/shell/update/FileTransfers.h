@@ -55,7 +55,7 @@ class FileTransfers {
   static constexpr uint64_t kOwnSyncBytes = uint64_t{1} << 20;
   // curl's receive buffer for a file this large: fewer, larger writes. Each queued transfer holds one, so
   // fewer of them are queued: a large file keeps its connection busy for a while anyway.
-  static constexpr size_t kLargeReceiveBuffer = size_t{512} << 10;
+  static constexpr size_t kLargeReceiveBuffer = size_t{1} << 20;
   static constexpr int kLargeQueuedPerConnection = 2;
   // Files being checked and installed no longer hold a place: transfers go on meanwhile.
   bool Full() const {
