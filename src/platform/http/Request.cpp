@@ -49,6 +49,10 @@ void Request::setAcceptGzip(bool accept) {
   if (inSetup("setAcceptGzip")) options_.acceptGzip = accept;
 }
 
+void Request::setReceiveBuffer(size_t bytes) {
+  if (inSetup("setReceiveBuffer")) options_.receiveBufferBytes = bytes;
+}
+
 void Request::setLowSpeedLimit(uint32_t bytesPerSecond, int seconds) {
   if (!inSetup("setLowSpeedLimit")) return;
   options_.lowSpeedBytesPerSecond = bytesPerSecond;
@@ -63,6 +67,10 @@ void Request::saveToFile(std::string path, FileMode mode) {
   if (!inSetup("saveToFile")) return;
   filePath_ = std::move(path);
   fileMode_ = mode;
+}
+
+void Request::onFileSaved(std::function<void(uint32_t checksum)> hook) {
+  if (inSetup("onFileSaved")) fileSaved_ = std::move(hook);
 }
 
 void Request::setReceiver(std::shared_ptr<DownloadReceiver> receiver) {
@@ -82,6 +90,7 @@ void Request::send() {
     spec.sink = BodySink::File;
     spec.filePath = *filePath_;
     spec.fileMode = fileMode_;
+    spec.fileSaved = std::move(fileSaved_);
     if (fileMode_ == FileMode::Resume) prepareResume(spec);
   }
   auto client = Client::instance();

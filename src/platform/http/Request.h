@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <span>
@@ -43,12 +44,19 @@ class Request : public engine::AsyncOperation, public std::enable_shared_from_th
   void setAcceptGzip(bool accept = true);
   // Slower than `bytesPerSecond` for `seconds` fails the transfer as timed out.
   void setLowSpeedLimit(uint32_t bytesPerSecond, int seconds);
+  // curl's receive buffer for this transfer (capped at curl's maximum); 0 is curl's default.
+  void setReceiveBuffer(size_t bytes);
   void setOptions(RequestOptions options);
   const RequestOptions& options() const { return options_; }
   // The body goes into this file instead of memory; an error reply's body never does. The client thread
   // writes the file. With FileMode::Resume a file that holds a prefix and has its guard beside it
   // (http::guardPathOf) is continued with a range request; otherwise it starts over and gets a guard.
   void saveToFile(std::string path, FileMode mode = FileMode::Truncate);
+  // Runs on the client thread once the file is whole, with its CRC-32, ahead of the request completing
+  // on the main thread: whoever checks or installs the file can start without waiting for a frame. It
+  // must not touch engine objects or Lua (it hands the work on) and runs even for a request released
+  // meanwhile.
+  void onFileSaved(std::function<void(uint32_t checksum)> hook);
   // The body goes to this receiver in chunks of at most its buffer size, on the main thread.
   void setReceiver(std::shared_ptr<DownloadReceiver> receiver);
 
@@ -98,6 +106,7 @@ class Request : public engine::AsyncOperation, public std::enable_shared_from_th
   RequestOptions options_;
   std::optional<std::string> filePath_;
   FileMode fileMode_ = FileMode::Truncate;
+  std::function<void(uint32_t)> fileSaved_;
   std::shared_ptr<DownloadReceiver> receiver_;
 
   State state_ = State::Setup;

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -29,6 +30,9 @@ struct RequestOptions {
   // A transfer slower than this many bytes a second for lowSpeedSeconds fails like a stall; 0 is none.
   uint32_t lowSpeedBytesPerSecond = 0;
   int lowSpeedSeconds = 0;
+  // curl's receive buffer; 0 keeps its default (16 KB). A large body moves in fewer, larger writes with a
+  // larger one, at that much memory per transfer handed to the client.
+  size_t receiveBufferBytes = 0;
 };
 
 }  // namespace http

@@ -7,6 +7,7 @@
 
 #include <fmt/format.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <vector>
@@ -23,7 +24,7 @@ constexpr size_t kErrorBodyLimit = 64 * 1024;
 // How many receiver chunks may wait for the main thread; past this the transfer pauses, so a slow frame
 // loop holds the download back instead of piling the body up in memory.
 constexpr size_t kMaxUndeliveredChunks = 4;
-constexpr uint64_t kWritebackBytes = uint64_t{8} << 20;
+constexpr uint64_t kWritebackBytes = uint64_t{4} << 20;
 
 std::string_view trim(std::string_view text) {
   const char* space = " \t\r\n";
@@ -107,6 +108,9 @@ bool Transfer::configure(std::string& error) {
     curl_easy_setopt(easy_, CURLOPT_LOW_SPEED_LIMIT, static_cast<long>(options.lowSpeedBytesPerSecond));
     curl_easy_setopt(easy_, CURLOPT_LOW_SPEED_TIME, static_cast<long>(options.lowSpeedSeconds));
   }
+  if (options.receiveBufferBytes > 0)
+    curl_easy_setopt(easy_, CURLOPT_BUFFERSIZE,
+                     static_cast<long>(std::min<size_t>(options.receiveBufferBytes, CURL_MAX_READ_SIZE)));
   // HTTP/2 where the server offers it over TLS; connections are kept alive and shared by the multi handle.
   curl_easy_setopt(easy_, CURLOPT_HTTP_VERSION, static_cast<long>(CURL_HTTP_VERSION_2TLS));
   if (requestHeaders_) curl_easy_setopt(easy_, CURLOPT_HTTPHEADER, requestHeaders_);
@@ -367,7 +371,10 @@ void Transfer::finish(CURLcode code) {
   TransferOutcome outcome;
   outcome.result = Result::Success;
   if (spec_.sink == BodySink::Memory) outcome.body = std::move(memory_);
-  if (spec_.sink == BodySink::File) outcome.fileChecksum = crc_;
+  if (spec_.sink == BodySink::File) {
+    outcome.fileChecksum = crc_;
+    if (spec_.fileSaved) spec_.fileSaved(crc_);
+  }
   end(std::move(outcome));
 }
 

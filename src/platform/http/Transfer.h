@@ -5,6 +5,7 @@
 #include <atomic>
 #include <chrono>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -32,6 +33,7 @@ struct TransferSpec {
   uint64_t resumeOffset = 0;
   std::string guardPath;
   std::optional<ResumeGuard> guard;
+  std::function<void(uint32_t checksum)> fileSaved;  // told on the client thread once the file is whole
 };
 
 // One GET on a curl easy handle and where its body goes. Configured on the thread that sends it, then

@@ -47,12 +47,30 @@ void BackgroundJobs::run() {
 }
 
 engine::Task BackgroundJobs::Await(std::function<void()> job) {
-  auto done = std::make_shared<std::atomic<bool>>(false);
-  instance().post([job = std::move(job), done] {
+  struct State {
+    std::mutex mutex;
+    std::condition_variable ended;
+    bool done = false;
+  };
+  auto state = std::make_shared<State>();
+  instance().post([job = std::move(job), state] {
     job();
-    done->store(true, std::memory_order_release);
+    {
+      std::lock_guard lock(state->mutex);
+      state->done = true;
+    }
+    state->ended.notify_all();
   });
-  while (!done->load(std::memory_order_acquire)) co_await engine::NextFrame{};
+  const auto finished = [&] {
+    std::lock_guard lock(state->mutex);
+    return state->done;
+  };
+  {
+    // A short job (a small checklist read or saved) ends within this frame rather than a frame later.
+    std::unique_lock lock(state->mutex);
+    if (state->ended.wait_for(lock, kInlineWait, [&] { return state->done; })) co_return;
+  }
+  while (!finished()) co_await engine::NextFrame{};
 }
 
 }  // namespace shell

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <atomic>
+#include <chrono>
 #include <condition_variable>
 #include <deque>
 #include <functional>
@@ -26,7 +27,9 @@ class BackgroundJobs {
 
   void post(std::function<void()> job);
 
-  // A frame task that runs `job` on a worker and ends on the first frame after it has finished.
+  // A frame task that runs `job` on a worker and ends in the frame it finishes in when that is within
+  // kInlineWait, else on the first frame after it has finished.
+  static constexpr std::chrono::microseconds kInlineWait{1500};
   static engine::Task Await(std::function<void()> job);
 
  private:

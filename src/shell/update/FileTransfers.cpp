@@ -45,13 +45,25 @@ void FileTransfers::Start(Record record, const std::string& url, const std::stri
   slot.install->tempPath = localPath + ".temp";
   slot.request = http::Request::get(url);
   slot.request->saveToFile(slot.install->tempPath, http::FileMode::Resume);
+  // A large file syncs itself, which takes a while: that starts as soon as the file is whole, not in the
+  // frame that collects the request. Small files wait for that frame, so that they gather in one batch.
+  slot.install->large = slot.record->size >= kOwnSyncBytes;
+  if (slot.install->large) {
+    slot.request->onFileSaved([install = slot.install, checksum = slot.record->checksum,
+                               installer = _installer](uint32_t computed) {
+      install->checksum = computed;
+      BackgroundJobs::instance().post([install, checksum, installer] { _CheckAndInstall(install, checksum, *installer); });
+    });
+  }
   // The record's size caps the file: a longer body is not this file.
   slot.request->setByteLimit(slot.record->size);
   slot.request->setStallTimeout(_settings.stallTimeoutSeconds);
   slot.request->setLowSpeedLimit(_settings.lowSpeedBytesPerSecond, _settings.lowSpeedSeconds);
+  if (slot.install->large) slot.request->setReceiveBuffer(kLargeReceiveBuffer);
   slot.request->send();
-  _slots.push_back(std::move(slot));
   ++_transferring;
+  if (slot.install->large) ++_largeTransferring;
+  _slots.push_back(std::move(slot));
 }
 
 std::vector<FileTransfers::Done> FileTransfers::Collect() {
@@ -60,8 +72,10 @@ std::vector<FileTransfers::Done> FileTransfers::Collect() {
     if (!slot.request || !slot.request->isDone()) continue;
     http::RequestPtr request = std::move(slot.request);
     --_transferring;
+    if (slot.install->large) --_largeTransferring;
     _transferredDone += request->downloadedBytes() - std::min(request->downloadedBytes(), request->resumeOffset());
     if (request->succeeded()) {
+      if (slot.install->large) continue;  // started when the file was whole
       // The client worked the checksum out as it wrote the file; the file is read again only without it.
       slot.install->checksum = request->fileChecksum();
       BackgroundJobs::instance().post([install = slot.install, checksum = slot.record->checksum,
@@ -116,6 +130,19 @@ void FileTransfers::_CheckAndInstall(const std::shared_ptr<Install>& install, ui
     install->done.store(true, std::memory_order_release);
     return;
   }
+  if (install->large) {
+    int fd = ::open(install->tempPath.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0 || ::fdatasync(fd) != 0) {
+      install->status = Status::InstallError;
+      install->error = errnoText("cannot sync", install->tempPath);
+      _Discard(install->tempPath);
+      if (fd >= 0) ::close(fd);
+      install->done.store(true, std::memory_order_release);
+      return;
+    }
+    ::close(fd);
+    install->synced = true;
+  }
   std::unique_lock lock(installer.mutex);
   installer.waiting.push_back(install);
   if (installer.installing) return;  // that worker takes this file in its next batch
@@ -139,15 +166,18 @@ void FileTransfers::_InstallBatch(const std::vector<std::shared_ptr<Install>>& b
       install->done.store(true, std::memory_order_release);
     }
   };
-  // One sync of the file system makes every file of the batch durable, far cheaper than one fsync each.
-  const std::string firstFolder = folderOf(batch.front()->tempPath);
-  int fd = ::open(firstFolder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-  if (fd < 0 || ::syncfs(fd) != 0) {
-    failAll(errnoText("cannot sync the files in", firstFolder));
-    if (fd >= 0) ::close(fd);
-    return;
+  // One sync of the file system makes every small file of the batch durable, far cheaper than one fsync each.
+  const auto unsynced = std::find_if(batch.begin(), batch.end(), [](const auto& install) { return !install->synced; });
+  if (unsynced != batch.end()) {
+    const std::string folder = folderOf((*unsynced)->tempPath);
+    int fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd < 0 || ::syncfs(fd) != 0) {
+      failAll(errnoText("cannot sync the files in", folder));
+      if (fd >= 0) ::close(fd);
+      return;
+    }
+    ::close(fd);
   }
-  ::close(fd);
   std::vector<std::string> folders;
   for (const auto& install : batch) {
     if (::rename(install->tempPath.c_str(), install->localPath.c_str()) != 0) {

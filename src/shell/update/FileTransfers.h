@@ -17,11 +17,12 @@ namespace shell {
 // server (HTTP/2 streams share one where the server offers it). Each file goes to "<stored path>.temp"; one
 // that holds a prefix from an interrupted attempt is resumed (a range request guarded by If-Range).
 //
-// Off the main thread, a finished file's CRC-32 is checked against its record on a worker; the checked
-// files are then installed in batches: one sync of the file system makes their bytes durable, they are
-// renamed to their stored names, and each folder is synced once. A file is reported installed only when
-// its name is durable, so whatever names it afterwards (the checklist) can be saved. Main thread only;
-// destroying it cancels the transfers in flight (a check or batch under way still ends whole).
+// Off the main thread, a finished file's CRC-32 is checked against its record on a worker; a large file is
+// synced there at once, by itself. The checked files are then installed in batches: one sync of the file
+// system makes the bytes of the small ones durable, they are renamed to their stored names, and each
+// folder is synced once. A file is reported installed only when its name is durable, so whatever names it
+// afterwards (the checklist) can be saved. Main thread only; destroying it cancels the transfers in flight
+// (a check or batch under way still ends whole).
 class FileTransfers {
  public:
   using Record = std::shared_ptr<checklist::File>;
@@ -48,9 +49,19 @@ class FileTransfers {
   // Transfers are handed to the HTTP client ahead of time, several per connection: it starts the next on a
   // connection as soon as one ends, without waiting for a frame.
   static constexpr int kQueuedPerConnection = 32;
+  // A file at least this large is synced on its own as soon as it is checked, while other transfers go
+  // on: most of it has been written back while it arrived, and a sync of the whole file system would
+  // wait for every file still arriving as well. Smaller files share one sync per batch.
+  static constexpr uint64_t kOwnSyncBytes = uint64_t{1} << 20;
+  // curl's receive buffer for a file this large: fewer, larger writes. Each queued transfer holds one, so
+  // fewer of them are queued: a large file keeps its connection busy for a while anyway.
+  static constexpr size_t kLargeReceiveBuffer = size_t{1} << 20;
+  static constexpr int kLargeQueuedPerConnection = 2;
   // Files being checked and installed no longer hold a place: transfers go on meanwhile.
   bool Full() const {
-    return _transferring >= static_cast<size_t>(std::max(1, _settings.maxInFlight) * kQueuedPerConnection);
+    const size_t connections = static_cast<size_t>(std::max(1, _settings.maxInFlight));
+    return _transferring >= connections * kQueuedPerConnection ||
+           _largeTransferring >= connections * kLargeQueuedPerConnection;
   }
   // Files transferring, being checked or being installed.
   size_t Active() const { return _slots.size(); }
@@ -70,6 +81,9 @@ class FileTransfers {
     Status status = Status::Installed;
     std::string error;
     std::optional<uint32_t> checksum;
+    // At least kOwnSyncBytes: checked and synced by itself as soon as the client has the whole file.
+    bool large = false;
+    bool synced = false;  // the bytes are durable already
     std::string tempPath;
     std::string localPath;
   };
@@ -97,6 +111,7 @@ class FileTransfers {
   std::shared_ptr<Installer> _installer = std::make_shared<Installer>();
   uint64_t _transferredDone = 0;
   size_t _transferring = 0;
+  size_t _largeTransferring = 0;
 };
 
 }  // namespace shell
