@@ -1,16 +1,10 @@
 #pragma once
 
-#include <atomic>
 #include <chrono>
-#include <condition_variable>
-#include <deque>
 #include <functional>
-#include <memory>
-#include <mutex>
-#include <thread>
-#include <vector>
 
 #include "platform/engine/Task.h"
+#include "platform/engine/WorkerThreads.h"
 
 namespace shell {
 
@@ -20,12 +14,9 @@ namespace shell {
 class BackgroundJobs {
  public:
   static BackgroundJobs& instance();
-  explicit BackgroundJobs(unsigned threads);
-  ~BackgroundJobs();
-  BackgroundJobs(const BackgroundJobs&) = delete;
-  BackgroundJobs& operator=(const BackgroundJobs&) = delete;
+  explicit BackgroundJobs(unsigned threads) : workers_(threads) {}
 
-  void post(std::function<void()> job);
+  void post(std::function<void()> job) { workers_.post(std::move(job)); }
 
   // A frame task that runs `job` on a worker and ends in the frame it finishes in when that is within
   // kInlineWait, else on the first frame after it has finished.
@@ -33,13 +24,7 @@ class BackgroundJobs {
   static engine::Task Await(std::function<void()> job);
 
  private:
-  void run();
-
-  std::mutex mutex_;
-  std::condition_variable wake_;
-  std::deque<std::function<void()>> jobs_;
-  bool stopping_ = false;
-  std::vector<std::thread> threads_;
+  engine::WorkerThreads workers_;
 };
 
 }  // namespace shell
