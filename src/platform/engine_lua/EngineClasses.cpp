@@ -5,6 +5,7 @@
 #include "platform/engine/Camera.h"
 #include "platform/engine/Debug.h"
 #include "platform/engine/GameObject.h"
+#include "platform/engine/Screen.h"
 #include "platform/engine/Time.h"
 #include "platform/engine/Transform.h"
 #include "platform/engine/TaskHandle.h"
@@ -35,6 +36,14 @@ void destroyObject(engine::Object* o) {
 }
 void destroyObjectImmediate(engine::Object* o) {
   if (o) engine::Object::DestroyImmediate(o);
+}
+
+GameObject* instantiate(const GameObject& original) { return GameObject::Instantiate(original); }
+GameObject* instantiateUnder(const GameObject& original, Transform* parent) {
+  return GameObject::Instantiate(original, parent);
+}
+GameObject* instantiateUnderKeeping(const GameObject& original, Transform* parent, bool worldPositionStays) {
+  return GameObject::Instantiate(original, parent, worldPositionStays);
 }
 
 GameObject* componentObject(const Component& c) { return c.gameObject(); }
@@ -87,6 +96,9 @@ void describeEngineClasses() {
 
   luavm::Class<engine::Object>("Object")
       .property<&objectName, &setObjectName>("name")
+      .function<&instantiate>("Instantiate")
+      .function<&instantiateUnder>("Instantiate")
+      .function<&instantiateUnderKeeping>("Instantiate")
       .function<&destroyObject>("Destroy")
       .function<&destroyObjectImmediate>("DestroyImmediate");
 
@@ -94,6 +106,9 @@ void describeEngineClasses() {
       .base<engine::Object>()
       .factory<&newObject>()
       .function<&findObject>("Find")
+      .function<&instantiate>("Instantiate")
+      .function<&instantiateUnder>("Instantiate")
+      .function<&instantiateUnderKeeping>("Instantiate")
       .function<&destroyObject>("Destroy")
       .function<&destroyObjectImmediate>("DestroyImmediate")
       .method<&setActive>("SetActive")
@@ -133,6 +148,12 @@ void describeEngineClasses() {
       .staticProperty<&engine::Time::realtimeSinceStartup>("realtimeSinceStartup")
       .staticProperty<&engine::Time::frameCount>("frameCount")
       .staticProperty<&engine::Time::timeScale, &engine::Time::setTimeScale>("timeScale");
+
+  luavm::Class<engine::Screen>("Screen")
+      .staticProperty<&engine::Screen::width>("width")
+      .staticProperty<&engine::Screen::height>("height")
+      .staticProperty<&engine::Screen::dpi>("dpi")
+      .staticProperty<&engine::Screen::sleepTimeout, &engine::Screen::setSleepTimeout>("sleepTimeout");
 
   luavm::Class<engine::Debug>("Debug")
       .function<&log>("Log")
