@@ -113,15 +113,17 @@ std::vector<uint8_t> requestFrame(const std::string& text) {
   return {frame.begin(), frame.end()};
 }
 
-double plainEchoRate(const std::vector<uint8_t>& frame, double seconds) {
-  PlainEcho echo;
-  const int fd = connectTo(echo.port());
+// Request/response round trips per second of `frame` over a blocking socket; closes it; 0 on a failure.
+double roundTripRate(int fd, const std::vector<uint8_t>& frame, double seconds) {
   std::vector<uint8_t> reply(frame.size());
   long count = 0;
   const auto start = Clock::now();
   while (since(start) < seconds) {
     for (int i = 0; i < 100; ++i) {
-      if (!sendAll(fd, frame.data(), frame.size()) || !receiveAll(fd, reply.data(), reply.size())) return 0;
+      if (!sendAll(fd, frame.data(), frame.size()) || !receiveAll(fd, reply.data(), reply.size())) {
+        ::close(fd);
+        return 0;
+      }
       ++count;
     }
   }
@@ -130,24 +132,21 @@ double plainEchoRate(const std::vector<uint8_t>& frame, double seconds) {
   return rate;
 }
 
+double plainEchoRate(const std::vector<uint8_t>& frame, double seconds) {
+  PlainEcho echo;
+  return roundTripRate(connectTo(echo.port()), frame, seconds);
+}
+
 // A blocking client speaking the protocol to the game server: the server's share of the round trip.
 double rawClientRate(int port, const std::vector<uint8_t>& frame, double seconds) {
   const int fd = connectTo(port);
   const auto hello = netwire::clientHello();
   uint8_t serverHello[15];
-  if (fd < 0 || !sendAll(fd, hello.data(), hello.size()) || !receiveAll(fd, serverHello, sizeof serverHello)) return 0;
-  std::vector<uint8_t> reply(frame.size());
-  long count = 0;
-  const auto start = Clock::now();
-  while (since(start) < seconds) {
-    for (int i = 0; i < 100; ++i) {
-      if (!sendAll(fd, frame.data(), frame.size()) || !receiveAll(fd, reply.data(), reply.size())) return 0;
-      ++count;
-    }
+  if (fd < 0 || !sendAll(fd, hello.data(), hello.size()) || !receiveAll(fd, serverHello, sizeof serverHello)) {
+    if (fd >= 0) ::close(fd);
+    return 0;
   }
-  const double rate = count / since(start);
-  ::close(fd);
-  return rate;
+  return roundTripRate(fd, frame, seconds);
 }
 
 int connectedEvents = 0;

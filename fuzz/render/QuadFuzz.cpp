@@ -1,9 +1,9 @@
 // Quads and sprite draws with corners, texture coordinates, clips, tints and sprite rectangles from the
 // fuzzer's bytes (any floats: huge, tiny, NaN), drawn into a small target: never a crash.
 #include <cstdint>
-#include <cstring>
 #include <memory>
 
+#include "render/FuzzBytes.h"
 #include "platform/assets/Sprite.h"
 #include "platform/assets/Texture2D.h"
 #include "platform/engine/Debug.h"
@@ -13,19 +13,6 @@
 
 namespace {
 
-struct Reader {
-  const uint8_t* data;
-  size_t size;
-  float next() {
-    float v = 0;
-    if (size >= 4) {
-      std::memcpy(&v, data, 4);
-      data += 4;
-      size -= 4;
-    }
-    return v;
-  }
-};
 
 }  // namespace
 
@@ -39,29 +26,29 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   }();
   if (size < 1) return 0;
   uint8_t flags = data[0];
-  Reader r{data + 1, size - 1};
+  FuzzBytes r{data + 1, size - 1};
   render::Framebuffer fb(32, 32);
   render::DrawList list;
   render::Quad q;
-  for (auto& c : q.corners) c = {r.next(), r.next()};
-  q.uv = {r.next(), r.next(), r.next(), r.next()};
-  q.color = {r.next(), r.next(), r.next(), r.next()};
-  if (flags & 1) q.clip = render::Rect{r.next(), r.next(), r.next(), r.next()};
+  for (auto& c : q.corners) c = {r.number(), r.number()};
+  q.uv = {r.number(), r.number(), r.number(), r.number()};
+  q.color = {r.number(), r.number(), r.number(), r.number()};
+  if (flags & 1) q.clip = render::Rect{r.number(), r.number(), r.number(), r.number()};
   q.texture = (flags & 2) ? render::TextureSource::of(*texture) : nullptr;
   q.pointSample = flags & 4;
   q.effect = (flags & 8) ? render::QuadEffect::Grayscale : render::QuadEffect::None;
   list.add(q);
   render::Rasterizer::draw(fb, q);  // also straight, past the list's checks
 
-  engine::Sprite sprite("s", texture, {r.next(), r.next(), r.next(), r.next()}, {0.5f, 0.5f});
-  sprite.setBorder({r.next(), r.next(), r.next(), r.next()});
+  engine::Sprite sprite("s", texture, {r.number(), r.number(), r.number(), r.number()}, {0.5f, 0.5f});
+  sprite.setBorder({r.number(), r.number(), r.number(), r.number()});
   render::SpriteDraw d;
   d.sprite = &sprite;
-  for (auto& c : d.corners) c = {r.next(), r.next()};
+  for (auto& c : d.corners) c = {r.number(), r.number()};
   d.mode = static_cast<render::SpriteDrawMode>((flags >> 4) % 4);
   d.fillDirection = static_cast<render::FillDirection>((flags >> 6) % 4);
-  d.pixelsPerUnit = r.next();
-  d.fillAmount = r.next();
+  d.pixelsPerUnit = r.number();
+  d.fillAmount = r.number();
   render::appendSprite(list, d);
   render::Rasterizer::draw(fb, list.quads());
   return 0;

@@ -1,9 +1,9 @@
 // Rich-text markup and layout settings from the fuzzer's bytes, laid out and drawn: never a crash.
 #include <cstdint>
-#include <cstring>
 #include <memory>
 #include <string>
 
+#include "render/FuzzBytes.h"
 #include "platform/assets/Font.h"
 #include "platform/engine/Debug.h"
 #include "platform/engine/Files.h"
@@ -25,15 +25,6 @@ std::shared_ptr<render::Font> font() {
   return f;
 }
 
-float number(const uint8_t*& data, size_t& size) {
-  float v = 0;
-  if (size >= 4) {
-    std::memcpy(&v, data, 4);
-    data += 4;
-    size -= 4;
-  }
-  return v;
-}
 
 }  // namespace
 
@@ -43,18 +34,17 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   s.font = font();
   uint8_t mode = data[0];
   uint8_t flags = data[1];
-  data += 2;
-  size -= 2;
+  FuzzBytes in{data + 2, size - 2};
   s.alignment = static_cast<render::TextAnchor>(mode % 9);
   s.horizontalOverflow = (flags & 1) ? render::HorizontalWrapMode::Overflow : render::HorizontalWrapMode::Wrap;
   s.verticalOverflow = (flags & 2) ? render::VerticalWrapMode::Overflow : render::VerticalWrapMode::Truncate;
   s.richText = !(flags & 4);
   s.bold = flags & 8;
   s.italic = flags & 16;
-  s.fontSize = number(data, size);
-  s.box = {0, 0, number(data, size), number(data, size)};
+  s.fontSize = in.number();
+  s.box = {0, 0, in.number(), in.number()};
   if (!(s.fontSize < 200)) s.fontSize = 200;  // keep each run quick; sizes up to this are ordinary
-  std::string text(reinterpret_cast<const char*>(data), size);
+  std::string text(reinterpret_cast<const char*>(in.data), in.size);
   render::TextLayout layout = render::TextLayout::layout(text, s);
   layout.linkAt({s.box.width / 2, s.box.height / 2});
   render::DrawList list;
