@@ -79,9 +79,8 @@ struct ShellRun {
   double longestFrame = 0;
 };
 
-// One update into a fresh persistent folder (with `installed` as its installed checklist when given).
-ShellRun runShell(const std::string& persistent, const std::string& package, const std::string& root, bool paced,
-                  const std::optional<std::pair<int, std::vector<Content>>>& installed = std::nullopt) {
+// One update into a fresh persistent folder.
+ShellRun runShell(const std::string& persistent, const std::string& package, const std::string& root, bool paced) {
   fs::remove_all(persistent);
   fs::create_directories(persistent);
   engine::Player::reset();
@@ -94,7 +93,6 @@ ShellRun runShell(const std::string& persistent, const std::string& package, con
   engine::Application::setVersion("1.0.0");
   shell::MyAppInfo::gatewayRoot = root;
   shell::GamePrefs::ResetForTests();
-  if (installed) updatetest::installChecklist(installed->first, installed->second);
   // What the benchmark itself wrote (the server tree, the last run's files) is flushed first, so that the
   // update's own syncs are not charged with it.
   ::sync();
@@ -258,6 +256,7 @@ int main(int argc, char** argv) {
     }
   }
 
+  bool allFinished = true;
   if (only.empty() || only == "patch") {
     // Ten changed files against a checklist of 100,000 records (none of them on disk: all shipped).
     std::vector<Content> records;
@@ -271,12 +270,12 @@ int main(int argc, char** argv) {
     auto shell = runShell(persistent, package, nginx.url("/"), false);
     std::printf("\nten-file patch against 100,000 records: %s s, %lld frames, longest frame %.1f ms (two frames at 60 fps: 33.3 ms)\n",
                 cell(shell.seconds).c_str(), static_cast<long long>(shell.frames), shell.longestFrame * 1000);
+    allFinished = shell.seconds.has_value();
   }
 
   std::printf("\nseconds (ratio to curl one by one)\n%-26s", "");
   for (const char* c : kContenders) std::printf(" %20s", c);
   std::printf("\n");
-  bool allFinished = true;
   for (const auto& row : rows) {
     std::printf("%-26s", row.what.c_str());
     const auto serial = row.times.at("curl serial");

@@ -24,16 +24,7 @@ std::string errnoText(const char* what, const std::string& path) {
 
 bool syncFolderOf(const std::string& path, std::string* error) {
   auto folder = std::filesystem::path(path).parent_path();
-  std::string dir = folder.empty() ? "." : folder.string();
-  int fd = ::open(dir.c_str(), O_RDONLY | O_DIRECTORY);
-  if (fd < 0) {
-    setError(error, errnoText("cannot open folder", dir));
-    return false;
-  }
-  bool ok = ::fsync(fd) == 0;
-  if (!ok) setError(error, errnoText("cannot sync folder", dir));
-  ::close(fd);
-  return ok;
+  return syncFolder(folder.empty() ? "." : folder.string(), error);
 }
 
 std::string tempNameFor(const std::string& path) {
@@ -42,6 +33,18 @@ std::string tempNameFor(const std::string& path) {
 }
 
 }  // namespace
+
+bool syncFolder(const std::string& folder, std::string* error) {
+  int fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (fd < 0) {
+    setError(error, errnoText("cannot open folder", folder));
+    return false;
+  }
+  bool ok = ::fsync(fd) == 0;
+  if (!ok) setError(error, errnoText("cannot sync folder", folder));
+  ::close(fd);
+  return ok;
+}
 
 std::optional<std::string> read(const std::string& path) {
   int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);

@@ -10,6 +10,10 @@ namespace engine::files {
 // device) is refused with an error line.
 std::optional<std::string> read(const std::string& path);
 
+// Flushes a folder's entries (names created, renamed or removed in it) to the disk; false with `error`
+// set when it cannot.
+bool syncFolder(const std::string& folder, std::string* error = nullptr);
+
 // Writes `bytes` to a temporary file beside `path`, fsyncs it, renames it over `path` and syncs the
 // folder, so a reader sees the old content or the new, never a short file. On failure the target is
 // untouched, the temporary file is removed and `error` (when given) says why.

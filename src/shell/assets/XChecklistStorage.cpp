@@ -10,6 +10,23 @@ namespace shell {
 
 namespace fs = std::filesystem;
 
+namespace {
+
+// Calls `found(name, size)` for each regular file of `folder` (size 0 unless `withSizes`); a folder or an
+// entry that cannot be read is left out.
+template <class Found>
+void forEachFile(const std::string& folder, bool withSizes, Found&& found) {
+  std::error_code ec;
+  for (fs::directory_iterator it(folder, ec), end; !ec && it != end; it.increment(ec)) {
+    std::error_code entryError;
+    if (!it->is_regular_file(entryError)) continue;
+    const std::uint64_t size = withSizes ? it->file_size(entryError) : 0;
+    if (!entryError) found(it->path().filename().string(), size);
+  }
+}
+
+}  // namespace
+
 XChecklistStorage::XChecklistStorage(std::string bundleFolder, std::string scriptFolder)
     : _bundleFolder(std::move(bundleFolder)), _scriptFolder(std::move(scriptFolder)) {}
 
@@ -32,11 +49,7 @@ bool XChecklistStorage::Contains(const checklist::File& file) const {
 
 std::vector<std::string> XChecklistStorage::ListFileNames(checklist::RecordType type) const {
   std::vector<std::string> names;
-  std::error_code ec;
-  for (fs::directory_iterator it(FolderOf(type), ec), end; !ec && it != end; it.increment(ec)) {
-    std::error_code entryError;
-    if (it->is_regular_file(entryError)) names.push_back(it->path().filename().string());
-  }
+  forEachFile(FolderOf(type), false, [&](std::string name, std::uint64_t) { names.push_back(std::move(name)); });
   return names;
 }
 
@@ -55,13 +68,8 @@ XChecklistStorage::Listing XChecklistStorage::List(bool withSizes) const {
   Listing listing;
   for (auto type : {checklist::RecordType::Bundle, checklist::RecordType::Script}) {
     auto& names = type == checklist::RecordType::Bundle ? listing.bundles : listing.scripts;
-    std::error_code ec;
-    for (fs::directory_iterator it(FolderOf(type), ec), end; !ec && it != end; it.increment(ec)) {
-      std::error_code entryError;
-      if (!it->is_regular_file(entryError)) continue;
-      std::uint64_t size = withSizes ? it->file_size(entryError) : 0;
-      if (!entryError) names.emplace(it->path().filename().string(), size);
-    }
+    forEachFile(FolderOf(type), withSizes,
+                [&](std::string name, std::uint64_t size) { names.emplace(std::move(name), size); });
   }
   return listing;
 }

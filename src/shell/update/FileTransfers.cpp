@@ -10,6 +10,7 @@
 #include <cstring>
 #include <filesystem>
 
+#include "platform/engine/Files.h"
 #include "platform/http/Client.h"
 #include "platform/http/Resume.h"
 #include "shell/assets/AssetKit.h"
@@ -192,11 +193,7 @@ void FileTransfers::_InstallBatch(const std::vector<std::shared_ptr<Install>>& b
   }
   // Each folder once: the new names are durable before any file is reported installed.
   std::string error;
-  for (const auto& folder : folders) {
-    int dir = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (dir < 0 || ::fsync(dir) != 0) error = errnoText("cannot sync", folder);
-    if (dir >= 0) ::close(dir);
-  }
+  for (const auto& folder : folders) engine::files::syncFolder(folder, &error);
   for (const auto& install : batch) {
     if (!error.empty() && install->status == Status::Installed) {
       install->status = Status::InstallError;

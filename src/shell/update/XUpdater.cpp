@@ -515,7 +515,6 @@ engine::Task XUpdater::_DownloadResourceFiles(std::shared_ptr<DownloadQueue> que
     const float runStart = wallSeconds();
     float lastReport = runStart;
     uint64_t installedBytes = 0;
-    uint64_t collectedBytes = 0;  // files installed in this frame and not yet counted
     // Per record: failed attempts, and when the next one may start.
     std::unordered_map<const XChecklist::File*, std::pair<int32_t, float>> retries;
     std::shared_ptr<XChecklist::File> askAbout;
@@ -526,7 +525,7 @@ engine::Task XUpdater::_DownloadResourceFiles(std::shared_ptr<DownloadQueue> que
     };
     auto measure = [&] {
       hander->downloadedByte = static_cast<uint32_t>(
-          std::min<uint64_t>(installedBytes + collectedBytes + transfers.BytesInFlight(), hander->totalByte));
+          std::min<uint64_t>(installedBytes + transfers.BytesInFlight(), hander->totalByte));
       hander->progress = fraction(hander->downloadedByte, hander->totalByte);
       const float now = wallSeconds();
       const float done = static_cast<float>(static_cast<double>(transfers.TransferredBytes()) / (1 << 20));
@@ -534,14 +533,10 @@ engine::Task XUpdater::_DownloadResourceFiles(std::shared_ptr<DownloadQueue> que
       const bool first = hander->averageCount == 0 && done > 0 && now > hander->lastNodeTime;
       if (!first && now - hander->lastNodeTime <= hander->timeThreshold) return;
       const float speed = std::max(0.0f, done - hander->lastNodeProcess) / (now - hander->lastNodeTime);
-      float average = _CalDownloadAverage(hander->averageCount, UpdaterHander::MAX_AVERAGE_COUNT,
-                                          hander->averageList, speed);
       // Until the ring is full, the mean is over this run's samples only.
-      if (hander->averageCount + 1 < UpdaterHander::MAX_AVERAGE_COUNT) {
-        float sum = 0;
-        for (int32_t i = 0; i <= hander->averageCount; ++i) sum += hander->averageList[static_cast<size_t>(i)];
-        average = sum / static_cast<float>(hander->averageCount + 1);
-      }
+      const float average =
+          _CalDownloadAverage(hander->averageCount, std::min(hander->averageCount + 1, UpdaterHander::MAX_AVERAGE_COUNT),
+                              hander->averageList, speed);
       hander->lastNodeProcess = done;
       hander->lastNodeTime = now;
       hander->averageCount += 1;
@@ -571,8 +566,9 @@ engine::Task XUpdater::_DownloadResourceFiles(std::shared_ptr<DownloadQueue> que
 
       const float startProgress = hander->progress;
       auto ended = transfers.Collect();
+      // Every file installed in this frame counts from its first report on.
       for (const auto& done : ended)
-        if (done.status == FileTransfers::Status::Installed) collectedBytes += done.record->size;
+        if (done.status == FileTransfers::Status::Installed) installedBytes += done.record->size;
       for (auto& done : ended) {
         const auto& record = done.record;
         bool arrived = false;
@@ -604,8 +600,6 @@ engine::Task XUpdater::_DownloadResourceFiles(std::shared_ptr<DownloadQueue> que
         }
         if (arrived) {
           onDisk->Add(*record, record->size);
-          installedBytes += record->size;
-          collectedBytes -= record->size;
           hander->filesDone += 1;
         }
         measure();

@@ -41,8 +41,6 @@ class XUpdater {
 
   // The gateway of the current or last update; Lua may read and replace it.
   static inline std::shared_ptr<IGatewayAdapter> gateway;
-  // The most bytes a gateway file may have, decoded.
-  static constexpr uint64_t kMaxGatewayBytes = uint64_t{1} << 20;
 
   // Settings of the transfers. Seconds without a byte after which the server checklist or a content
   // file transfer fails; a transfer slower than minimumTransferSpeed bytes a second for as long fails
