@@ -141,7 +141,8 @@ int runDemoIn(const DemoOptions& options, const fs::path& work) {
   }
   std::printf("demo: serving content version %d at %s\n", *offered, server.url().c_str());
 
-  shell::RunOptions run;
+  // The presentation options (--window, --size, --capture, --input) are the run's own; the rest is set here.
+  shell::RunOptions run = options.presentation;
   run.packageDir = (work / kShippedVersion / "package").string();
   run.dataDir = options.dataDir.value_or((work / "data").string());
   run.gatewayRoot = server.url();
@@ -149,7 +150,6 @@ int runDemoIn(const DemoOptions& options, const fs::path& work) {
   run.maxSeconds = options.maxSeconds;
   if (std::error_code ec; fs::is_regular_file(game / kSdkScenario, ec)) run.sdkScenario = (game / kSdkScenario).string();
   run.sdkLog = options.sdkLog;
-  copyPresentationOptions(options.presentation, run);
   std::printf("demo: running the shell with the data folder %s\n", run.dataDir.c_str());
   std::fflush(stdout);
   int status = shell::runShell(run);

@@ -27,13 +27,4 @@ void addPresentationOptions(CLI::App& command, shell::RunOptions& options) {
       ->check(CLI::PositiveNumber);
 }
 
-void copyPresentationOptions(const shell::RunOptions& from, shell::RunOptions& to) {
-  to.inputScript = from.inputScript;
-  to.window = from.window;
-  to.screenWidth = from.screenWidth;
-  to.screenHeight = from.screenHeight;
-  to.captureDir = from.captureDir;
-  to.captureEvery = from.captureEvery;
-}
-
 }  // namespace gameshell

@@ -9,7 +9,5 @@ namespace gameshell {
 // The options of how a run is seen and driven, shared by `run` and `demo`: --window, --size, --capture,
 // --capture-every and --input, stored into `options` (which must outlive the command line).
 void addPresentationOptions(CLI::App& command, shell::RunOptions& options);
-// Copies those options from one run's settings to another's.
-void copyPresentationOptions(const shell::RunOptions& from, shell::RunOptions& to);
 
 }  // namespace gameshell

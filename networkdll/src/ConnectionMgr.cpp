@@ -69,7 +69,7 @@ bool ConnectionMgr::start(int32_t type, int32_t timeoutMs) {
   if (host_.empty()) why = "no server address";
   else if (port_ <= 0 || port_ > 65535) why = "port " + std::to_string(port_) + " is not between 1 and 65535";
   else if (type < NETWORKDLL_ANY_FAMILY || type > NETWORKDLL_IPV6) why = "unknown address family type " + std::to_string(type);
-  else if (encrypt_ && !(tlsContext_ = trust_.makeContext(why))) why = "TLS: " + why;
+  else if (encrypt_ && !(tlsContext_ = trust_.context(why))) why = "TLS: " + why;
   if (!why.empty()) {
     report(NETWORKDLL_CONNECT_FAILED, "cannot connect to " + target() + ": " + why);
     return false;
@@ -315,8 +315,7 @@ void ConnectionMgr::drop() {
   if (pendingFd_ >= 0) ::close(pendingFd_);
   pendingFd_ = -1;
   stream_.reset();
-  if (tlsContext_) SSL_CTX_free(tlsContext_);
-  tlsContext_ = nullptr;
+  tlsContext_ = nullptr;  // the trust's own; the session that used it holds a reference of its own
   resolver_.reset();
   addresses_.clear();
   decoder_.clear();

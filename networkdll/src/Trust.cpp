@@ -30,7 +30,12 @@ bool decodePin(const std::string& text, std::array<uint8_t, 32>& pin) {
 
 }  // namespace
 
+Trust::~Trust() { SSL_CTX_free(context_); }
+
 void Trust::configure(const std::string& seed) {
+  // Loading the trusted certificates is the costly part of a connect: it is done once per configuration.
+  SSL_CTX_free(context_);
+  context_ = nullptr;
   pins_.clear();
   caFile_.clear();
   error_.clear();
@@ -58,11 +63,12 @@ void Trust::configure(const std::string& seed) {
   if (!error_.empty()) pins_.clear(), caFile_.clear();
 }
 
-SSL_CTX* Trust::makeContext(std::string& why) const {
+SSL_CTX* Trust::context(std::string& why) {
   if (!error_.empty()) {
     why = error_;
     return nullptr;
   }
+  if (context_) return context_;
   SSL_CTX* ctx = SSL_CTX_new(TLS_client_method());
   if (!ctx) {
     why = netwire::takeSslErrors("SSL_CTX_new failed");
@@ -73,7 +79,7 @@ SSL_CTX* Trust::makeContext(std::string& why) const {
   if (!pins_.empty()) {
     // The pin is the whole trust: a self-signed server key is fine as long as it is the pinned one.
     SSL_CTX_set_verify(ctx, SSL_VERIFY_NONE, nullptr);
-    return ctx;
+    return context_ = ctx;
   }
   SSL_CTX_set_verify(ctx, SSL_VERIFY_PEER, nullptr);
   const bool loaded = caFile_.empty() ? SSL_CTX_set_default_verify_paths(ctx) == 1
@@ -83,7 +89,7 @@ SSL_CTX* Trust::makeContext(std::string& why) const {
     SSL_CTX_free(ctx);
     return nullptr;
   }
-  return ctx;
+  return context_ = ctx;
 }
 
 bool Trust::prepare(SSL* ssl, const std::string& host, std::string& why) const {

@@ -84,15 +84,7 @@ int SortingLayers::NameToID(std::string_view name) {
   return -1;
 }
 
-std::string SortingLayers::IDToName(int id) {
-  auto& names = sortingLayers();
-  return id >= 0 && id < static_cast<int>(names.size()) ? names[static_cast<size_t>(id)] : std::string();
-}
-
 int SortingLayers::GetLayerValueFromName(std::string_view name) { return std::max(0, NameToID(name)); }
-int SortingLayers::GetLayerValueFromID(int id) {
-  return id >= 0 && id < static_cast<int>(sortingLayers().size()) ? id : 0;
-}
 
 bool SortingLayers::define(std::string name) {
   if (name.empty() || NameToID(name) >= 0) {

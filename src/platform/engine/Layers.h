@@ -43,10 +43,8 @@ class SortingLayers {
  public:
   // The layer's id, or -1 for an unknown name.
   static int NameToID(std::string_view name);
-  static std::string IDToName(int id);
   // The drawing value of a layer: its position in the order ("Default" counts as 0); 0 for unknown names.
   static int GetLayerValueFromName(std::string_view name);
-  static int GetLayerValueFromID(int id);
   // Appends a layer in front of the existing ones; false with an error log for an empty or taken name.
   static bool define(std::string name);
   static void reset();

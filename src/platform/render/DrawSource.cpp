@@ -19,11 +19,6 @@ glm::vec2 View::worldToTarget(glm::vec3 world) const {
   return (glm::vec2(world) - centre) * pixelsPerUnit + glm::vec2(width, height) * 0.5f;
 }
 
-glm::vec3 View::targetToWorld(glm::vec2 target) const {
-  glm::vec2 w = (target - glm::vec2(width, height) * 0.5f) / pixelsPerUnit + centre;
-  return {w, 0.0f};
-}
-
 DrawSource::~DrawSource() { DrawSources::remove(this); }
 
 void DrawSources::add(DrawSource* source) {

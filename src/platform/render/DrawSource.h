@@ -34,7 +34,6 @@ struct View {
   float pixelsPerUnit = 1.0f;
 
   glm::vec2 worldToTarget(glm::vec3 world) const;
-  glm::vec3 targetToWorld(glm::vec2 target) const;
 };
 
 // Something that hands quads to the frame: a canvas, a sprite renderer, a particle system, the GUI

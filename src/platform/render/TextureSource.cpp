@@ -51,6 +51,5 @@ const Framebuffer* TextureSource::of(const engine::Object* texture) {
 }
 
 void TextureSource::clear() { cache().clear(); }
-size_t TextureSource::cachedCount() { return cache().size(); }
 
 }  // namespace render

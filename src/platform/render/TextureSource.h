@@ -18,7 +18,6 @@ class TextureSource {
   static const Framebuffer* of(const engine::Object* texture);
   // Forgets every drawing copy.
   static void clear();
-  static size_t cachedCount();
 };
 
 }  // namespace render

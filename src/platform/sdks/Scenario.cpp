@@ -224,9 +224,4 @@ Scenario::Answer Scenario::next(std::string_view sdk, std::string_view call, std
   return answer;
 }
 
-std::vector<std::string> Scenario::resultsOf(std::string_view sdk, std::string_view call) {
-  const CallSpec* spec = findCall(sdk, call);
-  return spec ? spec->results : std::vector<std::string>{};
-}
-
 }  // namespace sdks

@@ -43,9 +43,6 @@ class Scenario {
   Answer next(std::string_view sdk, std::string_view call, std::string_view key = {});
   bool empty() const { return entries_.empty(); }
 
-  // The results a call may be scripted with; empty when the SDK has no such call.
-  static std::vector<std::string> resultsOf(std::string_view sdk, std::string_view call);
-
  private:
   struct Entry {
     std::vector<Answer> answers;

@@ -62,13 +62,6 @@ double Tween::fullDuration() const {
   return duration_ * loops_;
 }
 
-int Tween::completedLoops() const {
-  if (duration_ <= 0) return complete_ ? std::max(1, loops_) : 0;
-  double elapsed = std::max(0.0, clock_ - delay_);
-  int passes = static_cast<int>(std::floor((elapsed + kEdge) / duration_));
-  return loops_ < 0 ? passes : std::min(passes, loops_);
-}
-
 bool Tween::hasTarget(const engine::Object* object) const {
   const engine::Object* mine = hasTarget_ ? target_.get() : nullptr;
   if (!object || !mine) return false;

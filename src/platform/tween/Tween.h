@@ -56,7 +56,6 @@ class Tween : public std::enable_shared_from_this<Tween> {
   double duration() const { return duration_; }
   // Every pass (infinity when endless).
   double fullDuration() const;
-  int completedLoops() const;
   // The target, or nullptr when it has none or it is gone.
   engine::Object* target() const { return target_.get(); }
   // Whether `object` is the target, or the scene object whose component the target is.

@@ -193,12 +193,10 @@ void Canvas::collect(const render::View& view, render::DrawList& out) {
     registry().drawnFrame = engine::Time::frameCount();
     ForceUpdateCanvases();
   }
-  auto groups = sortedGroups();
-  auto it = std::find(groups.begin(), groups.end(), this);
   GraphicDraw draw;
   draw.view = &view;
   draw.screenSpace = rootCanvas()->renderMode() != RenderMode::WorldSpace;
-  draw.key.canvas = static_cast<int32_t>(it - groups.begin());
+  draw.key.canvas = drawOrder_;
   draw.key.sortingLayer = sortingLayerValue();
   draw.key.orderInLayer = sortingOrder_;
   for (Graphic* g : graphics_) {
@@ -272,6 +270,9 @@ void Canvas::ForceUpdateCanvases() {
     if (c->isRootCanvas()) c->updateRoot();
   for (Canvas* c : all)
     if (c->isRootCanvas() || c->overrideSorting()) c->collectGroup();
+  // Once per update, not once per canvas drawn.
+  auto groups = sortedGroups();
+  for (size_t i = 0; i < groups.size(); ++i) groups[i]->drawOrder_ = static_cast<int32_t>(i);
 }
 
 void Canvas::OnEnable() {

@@ -92,6 +92,7 @@ class Canvas : public engine::Component, public render::DrawSource {
   float scaleFactor_ = 1;
   float referencePixelsPerUnit_ = 100;
   uint64_t enableSerial_ = 0;
+  int32_t drawOrder_ = 0;  // its place among the canvases drawn, worked out by ForceUpdateCanvases
   std::vector<Graphic*> graphics_;
 };
 

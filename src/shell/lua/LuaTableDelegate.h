@@ -20,7 +20,6 @@ class LuaTableDelegate {
  public:
   void Bind(const luavm::Table& t);
   bool HasFunc(const std::string& funName);
-  bool bound() const { return static_cast<bool>(_delegate); }
 
   // Calls the function with `args`, if HasFunc.
   template <class... A>

@@ -18,7 +18,6 @@ class DragEventHander : public engine::Component,
  public:
   void SetCallBackHander(const luavm::Table& luaTab) { _luaTable = luaTab; }
   void SetUserData(int32_t data) { _userData = data; }
-  int32_t userData() const { return _userData; }
 
   void OnBeginDrag(ui::PointerEventData& eventData) override;
   void OnDrag(ui::PointerEventData& eventData) override;

@@ -166,7 +166,6 @@ std::shared_ptr<Font> Font::fromFile(const std::string& path) {
 }
 
 const std::string& Font::name() const { return face_->name; }
-const std::string& Font::familyName() const { return face_->family; }
 bool Font::isBold() const { return face_->bold; }
 bool Font::isItalic() const { return face_->italic; }
 bool Font::hasCharacter(char32_t c) const { return face_->glyphIndex(c) != 0; }

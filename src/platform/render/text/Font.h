@@ -28,7 +28,6 @@ class Font {
   static std::shared_ptr<Font> fromFile(const std::string& path);
 
   const std::string& name() const;
-  const std::string& familyName() const;
   // Whether the face itself is bold or italic (else these styles are synthesised).
   bool isBold() const;
   bool isItalic() const;
