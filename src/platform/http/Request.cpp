@@ -69,7 +69,7 @@ void Request::saveToFile(std::string path, FileMode mode) {
   fileMode_ = mode;
 }
 
-void Request::onFileSaved(std::function<void(uint32_t checksum)> hook) {
+void Request::onFileSaved(std::function<void(std::optional<uint32_t> checksum)> hook) {
   if (inSetup("onFileSaved")) fileSaved_ = std::move(hook);
 }
 

@@ -52,11 +52,11 @@ class Request : public engine::AsyncOperation, public std::enable_shared_from_th
   // writes the file. With FileMode::Resume a file that holds a prefix and has its guard beside it
   // (http::guardPathOf) is continued with a range request; otherwise it starts over and gets a guard.
   void saveToFile(std::string path, FileMode mode = FileMode::Truncate);
-  // Runs on the client thread once the file is whole, with its CRC-32, ahead of the request completing
-  // on the main thread: whoever checks or installs the file can start without waiting for a frame. It
-  // must not touch engine objects or Lua (it hands the work on) and runs even for a request released
-  // meanwhile.
-  void onFileSaved(std::function<void(uint32_t checksum)> hook);
+  // Runs on the client thread once the file is whole, with its CRC-32 (none when the body continued a
+  // partial file), ahead of the request completing on the main thread: whoever checks or installs the
+  // file can start without waiting for a frame. It must not touch engine objects or Lua (it hands the
+  // work on) and runs even for a request released meanwhile.
+  void onFileSaved(std::function<void(std::optional<uint32_t> checksum)> hook);
   // The body goes to this receiver in chunks of at most its buffer size, on the main thread.
   void setReceiver(std::shared_ptr<DownloadReceiver> receiver);
 
@@ -106,7 +106,7 @@ class Request : public engine::AsyncOperation, public std::enable_shared_from_th
   RequestOptions options_;
   std::optional<std::string> filePath_;
   FileMode fileMode_ = FileMode::Truncate;
-  std::function<void(uint32_t)> fileSaved_;
+  std::function<void(std::optional<uint32_t>)> fileSaved_;
   std::shared_ptr<DownloadReceiver> receiver_;
 
   State state_ = State::Setup;

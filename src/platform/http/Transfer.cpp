@@ -259,16 +259,14 @@ bool Transfer::openFile() {
     return false;
   }
   fileOpened_ = true;
-  // Appending goes on after what the file holds: the writeback offsets and the checksum start from it.
+  // Appending goes on after what the file holds: the writeback offsets start from it. The prefix is not
+  // read back for the checksum here, on the thread that drives every transfer: whoever checks the file
+  // reads it whole, off this thread.
   if (append) {
-    int in = ::open(spec_.filePath.c_str(), O_RDONLY | O_CLOEXEC);
-    std::vector<char> buffer(in >= 0 ? size_t{1} << 20 : 0);
-    for (ssize_t got = 0; in >= 0 && (got = ::read(in, buffer.data(), buffer.size())) > 0;) {
-      crc_ = libdeflate_crc32(crc_, buffer.data(), static_cast<size_t>(got));
-      written_ += static_cast<uint64_t>(got);
-    }
-    if (in >= 0) ::close(in);
+    struct stat held {};
+    if (::fstat(fd_, &held) == 0) written_ = static_cast<uint64_t>(held.st_size);
     writebackFrom_ = written_;
+    crcOfWholeFile_ = false;
   }
   return true;
 }
@@ -372,8 +370,8 @@ void Transfer::finish(CURLcode code) {
   outcome.result = Result::Success;
   if (spec_.sink == BodySink::Memory) outcome.body = std::move(memory_);
   if (spec_.sink == BodySink::File) {
-    outcome.fileChecksum = crc_;
-    if (spec_.fileSaved) spec_.fileSaved(crc_);
+    if (crcOfWholeFile_) outcome.fileChecksum = crc_;
+    if (spec_.fileSaved) spec_.fileSaved(outcome.fileChecksum);
   }
   end(std::move(outcome));
 }

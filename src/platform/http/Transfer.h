@@ -33,7 +33,7 @@ struct TransferSpec {
   uint64_t resumeOffset = 0;
   std::string guardPath;
   std::optional<ResumeGuard> guard;
-  std::function<void(uint32_t checksum)> fileSaved;  // told on the client thread once the file is whole
+  std::function<void(std::optional<uint32_t> checksum)> fileSaved;  // told on the client thread once the file is whole
 };
 
 // One GET on a curl easy handle and where its body goes. Configured on the thread that sends it, then
@@ -96,7 +96,8 @@ class Transfer {
   int fd_ = -1;
   uint64_t written_ = 0;        // file offset after the last write
   uint64_t writebackFrom_ = 0;  // where the next writeback starts
-  uint32_t crc_ = 0;            // CRC-32 of the file as written so far
+  uint32_t crc_ = 0;            // CRC-32 of what this transfer wrote
+  bool crcOfWholeFile_ = true;  // false when the body continues a file: the prefix was not read
   bool fileOpened_ = false;
   std::optional<TransferOutcome> failure_;  // set by our own callbacks before they make curl stop
   Clock::time_point lastActivity_;

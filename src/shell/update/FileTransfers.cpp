@@ -51,7 +51,7 @@ void FileTransfers::Start(Record record, const std::string& url, const std::stri
   slot.install->large = slot.record->size >= kOwnSyncBytes;
   if (slot.install->large) {
     slot.request->onFileSaved([install = slot.install, checksum = slot.record->checksum,
-                               installer = _installer](uint32_t computed) {
+                               installer = _installer](std::optional<uint32_t> computed) {
       install->checksum = computed;
       BackgroundJobs::instance().post([install, checksum, installer] { _CheckAndInstall(install, checksum, *installer); });
     });
