@@ -54,7 +54,7 @@ void describeAssetTypes() {
       .property<&clipChannels>("channels")
       .property<&clipFrequency>("frequency");
   luavm::Class<TextAsset>("TextAsset").base<Object>().property<&assetText>("text");
-  luavm::Class<Material>("Material").base<Object>().property<&shaderName>("shader");
+  luavm::Class<Material>("Material").base<Object>().property<&shaderName>("shaderName");
   luavm::Class<ScriptableAsset>("ScriptableAsset")
       .base<Object>()
       .method<&configString>("GetString")

@@ -6,6 +6,7 @@
 
 #include "platform/assets/AssetCache.h"
 #include "platform/assets/Font.h"
+#include "platform/assets/lua_asset_types.h"
 #include "platform/assets/Material.h"
 #include "platform/assets/Sprite.h"
 #include "platform/assets/Texture2D.h"
@@ -41,8 +42,6 @@ std::shared_ptr<Texture2D> newTexture(int width, int height) {
   if (!goodSize("Texture2D", width, height)) return nullptr;
   return keptByAssetCache(std::make_shared<Texture2D>("", width, height));
 }
-int textureWidth(const Texture2D& t) { return t.width(); }
-int textureHeight(const Texture2D& t) { return t.height(); }
 bool readable(const Texture2D& t) { return t.isReadable(); }
 Color getPixel(const Texture2D& t, int x, int y) { return t.GetPixel(x, y); }
 void setPixel(Texture2D& t, int x, int y, const Color& c) { t.SetPixel(x, y, c); }
@@ -62,10 +61,8 @@ std::shared_ptr<RenderTexture> activeTarget() { return RenderTexture::active(); 
 void setActiveTarget(std::shared_ptr<RenderTexture> target) { RenderTexture::setActive(std::move(target)); }
 
 render::Rect spriteRect(const engine::Sprite& s) { return {s.rect().x, s.rect().y, s.rect().width, s.rect().height}; }
-std::shared_ptr<Texture2D> spriteTexture(const engine::Sprite& s) { return s.texture(); }
 // In pixels from the rectangle's lower-left corner, as content expects of a sprite's pivot.
 glm::vec2 spritePivot(const engine::Sprite& s) { return s.pivot() * glm::vec2(s.rect().width, s.rect().height); }
-bool spriteBound(const engine::Sprite& s) { return s.isBound(); }
 
 // pivot is normalised (the centre by default), as the rectangle is in the texture's pixels.
 std::shared_ptr<engine::Sprite> createSprite(std::shared_ptr<Texture2D> texture, const render::Rect& rect,
@@ -87,7 +84,6 @@ std::shared_ptr<engine::Sprite> createSprite(std::shared_ptr<Texture2D> texture,
   return keptByAssetCache(std::make_shared<engine::Sprite>(texture->name(), texture, r, p));
 }
 
-const std::string& shaderName(const engine::Material& m) { return m.shaderName(); }
 bool hasProperty(const engine::Material& m, const std::string& name) { return m.HasProperty(name); }
 float getFloat(const engine::Material& m, const std::string& name) { return m.GetFloat(name); }
 void setFloat(engine::Material& m, const std::string& name, float v) { m.SetFloat(name, v); }
@@ -119,14 +115,15 @@ void setClearFlags(Camera& c, engine::CameraClearFlags f) { c.setClearFlags(f); 
 }  // namespace
 
 void describeRenderClasses() {
+  // The asset types' own members (sizes, a sprite's texture, a material's shader) are described with
+  // them; the drawing layer adds pixels, render targets and material values.
+  engine::describeAssetTypes();
   luavm::Class<engine::Asset>("Asset").base<engine::Object>();
 
   luavm::Class<Texture2D>("Texture2D")
       .base<engine::Asset>()
       .base<engine::Object>()
       .factory<&newTexture>()
-      .property<&textureWidth>("width")
-      .property<&textureHeight>("height")
       .property<&readable>("isReadable")
       .method<&getPixel>("GetPixel")
       .method<&setPixel>("SetPixel")
@@ -148,16 +145,13 @@ void describeRenderClasses() {
       .base<engine::Object>()
       .function<&createSprite>("Create")
       .property<&spriteRect>("rect")
-      .property<&spriteTexture>("texture")
-      .property<&spritePivot>("pivot")
-      .property<&spriteBound>("isBound");
+      .property<&spritePivot>("pivot");
 
   luavm::Class<engine::Font>("Font").base<engine::Asset>().base<engine::Object>();
 
   luavm::Class<engine::Material>("Material")
       .base<engine::Asset>()
       .base<engine::Object>()
-      .property<&shaderName>("shaderName")
       .method<&hasProperty>("HasProperty")
       .method<&getFloat>("GetFloat")
       .method<&setFloat>("SetFloat")
