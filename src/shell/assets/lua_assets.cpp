@@ -21,11 +21,6 @@ namespace {
 using Asset = std::shared_ptr<engine::Object>;
 using Assets = std::vector<Asset>;
 
-// Results of the multi-loads: one slot per path, nil where a load failed, with the length kept.
-struct AssetArray {
-  Assets items;
-};
-
 // An asset type as Lua gives it: a type name, a class table (CS.Sprite), or nil for any type.
 struct AssetType {
   std::string name;
@@ -35,30 +30,6 @@ struct AssetType {
 }  // namespace shell
 
 namespace luavm {
-
-// A Lua array with `n` set to its length and a `__len` that answers n, so that nil holes (and a nil at
-// the end) do not shorten it.
-template <>
-struct Stack<shell::AssetArray> {
-  static void push(lua_State* L, const shell::AssetArray& array) {
-    const auto n = static_cast<int>(array.items.size());
-    lua_createtable(L, n, 1);
-    for (int i = 0; i < n; ++i) {
-      Stack<shell::Asset>::push(L, array.items[static_cast<size_t>(i)]);
-      lua_rawseti(L, -2, i + 1);
-    }
-    lua_pushinteger(L, n);
-    lua_setfield(L, -2, "n");
-    if (luaL_newmetatable(L, "XLoader.AssetArray")) {
-      lua_pushcfunction(L, [](lua_State* S) -> int {
-        lua_getfield(S, 1, "n");
-        return 1;
-      });
-      lua_setfield(L, -2, "__len");
-    }
-    lua_setmetatable(L, -2);
-  }
-};
 
 template <>
 struct Stack<shell::AssetType> {
@@ -80,7 +51,7 @@ struct Stack<shell::AssetType> {
       lua_pop(L, 1);
       return type;
     }
-    luaL_typeerror(L, index, "type name or class");
+    typeError(L, index, "type name or class");
     return {};
   }
 };
@@ -98,7 +69,8 @@ std::shared_ptr<XChecklist> currentCheckList() { return XLoader::CurrentCheckLis
 
 Asset load(OptionalText path, AssetType type) { return XLoader::Load(path.value_or(""), type.name); }
 
-AssetArray loadMulti(std::vector<OptionalText> paths) {
+// One slot per path, nil where a load failed: the binding keeps such a list's length.
+Assets loadMulti(std::vector<OptionalText> paths) {
   std::vector<std::string> texts;
   texts.reserve(paths.size());
   for (auto& path : paths) texts.push_back(path.value_or(""));
@@ -115,9 +87,9 @@ engine::TaskHandle loadAsyncAnyType(OptionalText path, luavm::Function<void(Asse
   return loadAsync(std::move(path), {}, std::move(callback));
 }
 
-engine::TaskHandle loadMultiAsync(std::vector<OptionalText> paths, luavm::Function<void(AssetArray)> callback) {
+engine::TaskHandle loadMultiAsync(std::vector<OptionalText> paths, luavm::Function<void(Assets)> callback) {
   return XLoader::LoadMultiAsync(std::move(paths), [callback](Assets assets) {
-    if (callback) callback(AssetArray{std::move(assets)});
+    if (callback) callback(std::move(assets));
   });
 }
 
