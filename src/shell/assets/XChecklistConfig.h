@@ -19,6 +19,9 @@ struct XChecklistConfig {
   std::vector<std::shared_ptr<SceneRecord>> scenes;
   std::vector<std::shared_ptr<SpritePack>> spritePacks;
   std::vector<std::shared_ptr<BundlePackRule>> bundleRules;
+  // Whether the text gave "bundles" and "scripts" as arrays (an absent or null list reads as empty).
+  bool listsBundles = false;
+  bool listsScripts = false;
 
   // The config that the JSON text describes, or nothing with `error` saying what was wrong: malformed
   // JSON, a value of the wrong type or range, a member named twice, or a bundle or script whose name

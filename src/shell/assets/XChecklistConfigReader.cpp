@@ -343,6 +343,8 @@ bool XChecklistConfigReader::RootMember(const Value& value) {
     return true;
   }
   if (value.kind != Kind::Array) return Fail("an array or null");
+  if (list == List::Bundles) _config.listsBundles = true;
+  if (list == List::Scripts) _config.listsScripts = true;
   _where = Where::List;
   return true;
 }

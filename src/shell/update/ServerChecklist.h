@@ -17,9 +17,6 @@ class ServerChecklist {
  public:
   static std::optional<XChecklist::XChecklistConfig> Read(std::string text, int32_t announcedVersion,
                                                          std::string& error);
-  // Whether the document's top level holds "bundles" and "scripts" as arrays; `error` names the first
-  // that it lacks.
-  static bool HasFileLists(const std::string& text, std::string& error);
 };
 
 }  // namespace shell
