@@ -248,13 +248,7 @@ void ConnectionMgr::flush() {
     sendingFrom_ += io.bytes;
     sinceSent_ = 0;
   }
-  if (sendingFrom_ == sending_.size()) {
-    sending_.clear();
-    sendingFrom_ = 0;
-  } else if (sendingFrom_ > sending_.size() / 2) {
-    sending_.erase(sending_.begin(), sending_.begin() + static_cast<std::ptrdiff_t>(sendingFrom_));
-    sendingFrom_ = 0;
-  }
+  netwire::dropSent(sending_, sendingFrom_);
 }
 
 void ConnectionMgr::heartbeat(double dt) {

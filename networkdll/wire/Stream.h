@@ -3,6 +3,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <string>
+#include <vector>
 
 typedef struct ssl_st SSL;
 typedef struct ssl_ctx_st SSL_CTX;
@@ -45,6 +46,18 @@ class Stream {
   SSL* ssl_ = nullptr;
   bool wantWrite_ = false;
 };
+
+// After a write of an output buffer whose first `sent` bytes have gone: empties it once all went, or drops
+// what went once that is more than half of it, so that a steady stream to a slow peer does not grow it.
+inline void dropSent(std::vector<uint8_t>& buffer, size_t& sent) {
+  if (sent == buffer.size()) {
+    buffer.clear();
+    sent = 0;
+  } else if (sent > buffer.size() / 2) {
+    buffer.erase(buffer.begin(), buffer.begin() + static_cast<std::ptrdiff_t>(sent));
+    sent = 0;
+  }
+}
 
 // The text of OpenSSL's error queue (emptied), or `fallback`.
 std::string takeSslErrors(const char* fallback);

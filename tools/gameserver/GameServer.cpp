@@ -320,13 +320,14 @@ struct GameServer::Loop {
     return true;
   }
 
-  // The same message back, framed straight into the output.
+  // The same message back, framed again as it came.
   void echo(Session& s, std::span<const uint8_t> values) {
-    if (s.behaviour == Behaviour::Silent) return;
-    netwire::putU32(s.output, static_cast<uint32_t>(values.size() + 1));
-    s.output.push_back(static_cast<uint8_t>(netwire::FrameKind::Message));
-    s.output.insert(s.output.end(), values.begin(), values.end());
-    if (s.behaviour == Behaviour::Trickle) tickSoon();
+    std::vector<uint8_t> frame;
+    frame.reserve(values.size() + 5);
+    netwire::putU32(frame, static_cast<uint32_t>(values.size() + 1));
+    frame.push_back(static_cast<uint8_t>(netwire::FrameKind::Message));
+    frame.insert(frame.end(), values.begin(), values.end());
+    queue(s, frame);
   }
 
   // "silent", "trickle", "drop", or "raw" with the bytes to write as they are.
@@ -348,12 +349,8 @@ struct GameServer::Loop {
       s.outputFrom += io.bytes;
       if (s.behaviour == Behaviour::Trickle) break;  // one byte per turn of the loop
     }
-    if (s.outputFrom == s.output.size()) {
-      s.output.clear();
-      s.outputFrom = 0;
-    } else if (s.output.size() - s.outputFrom > kMaxOutput) {
-      return closeSession(s);
-    }
+    netwire::dropSent(s.output, s.outputFrom);
+    if (s.output.size() - s.outputFrom > kMaxOutput) return closeSession(s);
     const bool pending = s.outputFrom < s.output.size() && s.behaviour != Behaviour::Trickle;
     watch(s, EPOLLIN | EPOLLRDHUP | (pending || s.stream->wantsWrite() ? EPOLLOUT : 0u));
   }
