@@ -34,6 +34,23 @@ std::string tempNameFor(const std::string& path) {
 
 }  // namespace
 
+std::vector<std::string> removeUnfinishedWrites(const std::string& path) {
+  // The names tempNameFor gives: "<file>.tmp<pid>_<n>".
+  const std::filesystem::path target(path);
+  const std::string prefix = target.filename().string() + ".tmp";
+  const auto folder = target.parent_path().empty() ? std::filesystem::path(".") : target.parent_path();
+  std::vector<std::string> removed;
+  std::error_code ec;
+  for (std::filesystem::directory_iterator it(folder, ec), end; !ec && it != end; it.increment(ec)) {
+    const std::string name = it->path().filename().string();
+    if (!name.starts_with(prefix) || name.size() == prefix.size()) continue;
+    if (name.find_first_not_of("0123456789_", prefix.size()) != std::string::npos) continue;
+    std::error_code removeError;
+    if (std::filesystem::remove(it->path(), removeError)) removed.push_back(name);
+  }
+  return removed;
+}
+
 bool syncFolder(const std::string& folder, std::string* error) {
   int fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
   if (fd < 0) {

@@ -2,6 +2,7 @@
 
 #include <optional>
 #include <string>
+#include <vector>
 #include <string_view>
 
 namespace engine::files {
@@ -9,6 +10,10 @@ namespace engine::files {
 // Whole file as bytes, or nothing when it cannot be read; anything but a regular file (a folder, a
 // device) is refused with an error line.
 std::optional<std::string> read(const std::string& path);
+
+// Removes what killed atomic writes of `path` left beside it (their temporary files, which nothing
+// else reads) and gives their names.
+std::vector<std::string> removeUnfinishedWrites(const std::string& path);
 
 // Flushes a folder's entries (names created, renamed or removed in it) to the disk; false with `error`
 // set when it cannot.

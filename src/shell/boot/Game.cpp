@@ -1,11 +1,11 @@
 #include "shell/boot/Game.h"
 
-#include <filesystem>
 #include <string_view>
 
 #include "platform/engine/Application.h"
 #include "platform/engine/Camera.h"
 #include "platform/engine/Debug.h"
+#include "platform/engine/Files.h"
 #include "platform/engine/GameObject.h"
 #include "platform/engine/Input.h"
 #include "platform/engine/QualitySettings.h"
@@ -79,22 +79,12 @@ std::string deviceUdid() {
   }
 }
 
-// Saves write "<file>.tmp<pid>_<n>" beside the file and rename it over; a save killed halfway leaves
-// that behind, and nothing else would ever remove it.
+// A save killed halfway leaves its temporary file behind, and nothing else would ever remove it.
 void removeStaleSaves() {
-  std::error_code ec;
-  const std::string folder = Defines::PersistentDataPath();
-  for (std::filesystem::directory_iterator it(folder, ec), end; !ec && it != end; it.increment(ec)) {
-    const std::string name = it->path().filename().string();
-    for (std::string_view saved : {Defines::ChecklistFileName, Defines::PreferencesFileName}) {
-      const std::string prefix = std::string(saved) + ".tmp";
-      if (!name.starts_with(prefix) || name.size() == prefix.size()) continue;
-      const std::string_view rest = std::string_view(name).substr(prefix.size());
-      if (rest.find_first_not_of("0123456789_") != std::string_view::npos) continue;
-      std::error_code removeError;
-      std::filesystem::remove(it->path(), removeError);
+  for (std::string_view saved : {Defines::ChecklistFileName, Defines::PreferencesFileName}) {
+    const std::string path = engine::files::join(Defines::PersistentDataPath(), saved);
+    for (const std::string& name : engine::files::removeUnfinishedWrites(path))
       engine::Debug::Log("[Game] removed the unfinished save {0}", name);
-    }
   }
 }
 
