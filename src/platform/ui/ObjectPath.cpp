@@ -18,10 +18,7 @@ engine::GameObject* ObjectPath::resolve(const engine::GameObject& from, std::str
       t = t->parent();
       continue;
     }
-    engine::Transform* next = nullptr;
-    for (int i = 0; i < t->childCount() && !next; ++i)
-      if (t->GetChild(i)->gameObject()->name() == part) next = t->GetChild(i);
-    t = next;
+    t = t->Find(part);  // one level: "." and ".." are this walk's own
   }
   if (!t) {
     engine::Debug::LogError("[ObjectPath] {0} of {1}: there is no object at \"{2}\"", what, from.name(), path);
