@@ -14,6 +14,7 @@ void addPackCommand(CLI::App& app);
 void addServeCommand(CLI::App& app);
 void addDemoCommand(CLI::App& app);
 void addGameServerCommand(CLI::App& app);
+void addApiCommand(CLI::App& app);
 int exitStatus();
 void setExitStatus(int status);
 // Blocks until SIGINT or SIGTERM: the servers' commands run until Ctrl-C.

@@ -13,6 +13,7 @@ int main(int argc, char** argv) {
   gameshell::addServeCommand(app);
   gameshell::addDemoCommand(app);
   gameshell::addGameServerCommand(app);
+  gameshell::addApiCommand(app);
   gameshell::registerAppClasses();
   ui::registerUiComponents();
   CLI11_PARSE(app, argc, argv);

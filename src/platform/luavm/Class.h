@@ -65,7 +65,7 @@ class Class {
     checkMember<Get>();
     if constexpr (!std::is_same_v<decltype(Set), std::nullptr_t>) checkMember<Set>();
     auto [get, set] = detail::propertyFunctions<T, Get, Set>();
-    addProperty(info_.members, name, get, set);
+    addProperty(info_.members, name, get, set, detail::propertyLabel<T, Get>());
     return *this;
   }
 
@@ -74,7 +74,7 @@ class Class {
   Class& staticProperty(const std::string& name) {
     static_assert(!std::is_member_pointer_v<decltype(Get)>, "static properties are variables or free functions");
     auto [get, set] = detail::propertyFunctions<T, Get, Set>();
-    addProperty(info_.statics, name, get, set);
+    addProperty(info_.statics, name, get, set, detail::propertyLabel<T, Get>());
     return *this;
   }
 
@@ -203,10 +203,11 @@ class Class {
     return *info_.constructors;
   }
 
-  void addProperty(MemberMap& map, const std::string& name, lua_CFunction get, lua_CFunction set) {
+  void addProperty(MemberMap& map, const std::string& name, lua_CFunction get, lua_CFunction set,
+                   std::string (*type)()) {
     Member& m = map[name];
     m.functions.reset();
-    m.property = std::make_unique<Property>(Property{get, set, name, info_.name});
+    m.property = std::make_unique<Property>(Property{get, set, name, info_.name, type});
   }
 
   ClassInfo& info_;

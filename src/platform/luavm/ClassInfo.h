@@ -45,6 +45,7 @@ struct Property {
   lua_CFunction set = nullptr;  // nullptr: read-only
   std::string name;
   std::string owner;  // class name, for messages
+  std::string (*type)() = nullptr;  // the Lua-side type name, for the API reference
 };
 
 // A member name: functions (one or more overloads) or a property.
@@ -79,6 +80,9 @@ struct ClassInfo {
   std::vector<std::pair<std::string, std::vector<std::pair<std::string, lua_Integer>>>> enumerations;
   std::vector<std::pair<std::string, Constant>> constants;
   lua_CFunction gc = nullptr;  // destroys what the userdata holds
+  // For the API reference: what the class is for, and notes on members whose use is easy to get wrong.
+  std::string summary;
+  std::map<std::string, std::string, std::less<>> notes;
   bool (*isInstance)(const engine::Object&) = nullptr;  // engine classes: whether an object is one
 
   const std::string& displayName() const;

@@ -30,6 +30,9 @@ class ClassRegistry {
   // Gives a class its full name; false (and an error line) when another class already has the name.
   bool name(ClassId id, const std::string& fullName);
   const ClassInfo* find(std::string_view fullName) const;
+  ClassInfo* find(std::string_view fullName) {
+    return const_cast<ClassInfo*>(static_cast<const ClassRegistry*>(this)->find(fullName));
+  }
   // Whether some class name starts with `prefix` followed by a point (a namespace such as "Config").
   bool isNamespace(std::string_view prefix) const;
   // The class registered for an object's most-derived C++ type, or 0.

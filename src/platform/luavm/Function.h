@@ -15,6 +15,7 @@
 #include "platform/luavm/Reference.h"
 #include "platform/luavm/Result.h"
 #include "platform/luavm/Stack.h"
+#include "platform/luavm/TypeLabel.h"
 
 namespace luavm {
 
@@ -131,6 +132,15 @@ struct Stack<Function<R(A...)>> {
     if (lua_isnoneornil(L, index)) return {};
     if (!lua_isfunction(L, index)) luavm::typeError(L, index, "function");
     return Function<R(A...)>(Reference::at(L, index));
+  }
+};
+
+template <class R, class... A>
+struct TypeLabel<Function<R(A...)>> {
+  static std::string text() {
+    std::string label = "function(" + labelList<A...>() + ")";
+    if constexpr (!std::is_void_v<R>) label += ": " + typeLabel<R>();
+    return optionalLabel(std::move(label));
   }
 };
 

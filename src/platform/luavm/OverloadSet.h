@@ -23,6 +23,9 @@ struct ArgumentType {
 // One bound C++ function among those sharing a Lua name.
 struct Overload {
   lua_CFunction function = nullptr;
+  // Lua-side type names of the parameters and of the result (empty for none), for the API reference.
+  std::string (*parameterLabels)() = nullptr;
+  std::string (*resultLabel)() = nullptr;
   int minArgs = 0;  // trailing parameters that accept nil may be left out
   int maxArgs = 0;
   std::vector<ArgumentType> args;
@@ -48,6 +51,7 @@ class OverloadSet {
   size_t size() const { return overloads_.size(); }
   lua_CFunction single() const { return overloads_.front().function; }
   const std::string& name() const { return name_; }
+  const std::vector<Overload>& overloads() const { return overloads_; }
   int firstArgument() const { return firstArg_; }
   bool isMethod() const { return firstChecked_ == 1; }
   bool isConstructor() const { return firstArg_ == 2; }

@@ -15,6 +15,7 @@
 #include "platform/luavm/OverloadSet.h"
 #include "platform/luavm/Protected.h"
 #include "platform/luavm/Stack.h"
+#include "platform/luavm/TypeLabel.h"
 
 // The lua_CFunctions of bound functions. Each is its own function, instantiated from a template whose
 // argument is the C++ function or member pointer itself, so a call converts its arguments and calls the
@@ -124,11 +125,21 @@ int call(lua_State* L) {
   return guarded<&callBody<F, First, Self>>(L);
 }
 
+// The labels of the parameters Lua passes: a method's self is not one of them.
+template <bool SkipFirst, class First, class... Rest>
+std::string parameterLabels() {
+  if constexpr (SkipFirst) return labelList<Rest...>();
+  else return labelList<First, Rest...>();
+}
+
 // How a callable enters an overload set: which argument kinds it takes.
-template <class... P>
+template <class R, bool Method, class... P>
 Overload describe(lua_CFunction function, Params<P...>) {
   Overload overload;
   overload.function = function;
+  if constexpr (sizeof...(P) > 0) overload.parameterLabels = &parameterLabels<Method, P...>;
+  else overload.parameterLabels = &labelList<>;
+  overload.resultLabel = &typeLabel<R>;
   overload.args = {argumentType<P>()...};
   overload.maxArgs = static_cast<int>(sizeof...(P));
   overload.minArgs = overload.maxArgs;
@@ -142,7 +153,8 @@ Overload describe(lua_CFunction function, Params<P...>) {
 template <auto F, int First, class Self = void>
 Overload overloadOf() {
   using S = Signature<decltype(F), Self>;
-  return describe(&call<F, First, Self>, typename S::Parameters{});
+  constexpr bool method = !std::is_void_v<Self>;
+  return describe<typename S::Return, method>(&call<F, First, Self>, typename S::Parameters{});
 }
 
 // ---- properties: getters read self at 1; setters read self at 1 and the value at 3 ----
@@ -227,6 +239,18 @@ std::pair<lua_CFunction, lua_CFunction> propertyFunctions() {
     else set = &guarded<&setterBody<Set, Self>>;
   }
   return {get, set};
+}
+
+// The Lua-side type of a property, from its getter.
+template <class Self, auto Get>
+LabelFunction propertyLabel() {
+  if constexpr (std::is_member_object_pointer_v<decltype(Get)>) {
+    return &typeLabel<std::remove_reference_t<decltype(std::declval<Self&>().*Get)>>;
+  } else if constexpr (isVariable<Get>()) {
+    return &typeLabel<std::remove_pointer_t<decltype(Get)>>;
+  } else {
+    return &typeLabel<typename Signature<decltype(Get), Self>::Return>;
+  }
 }
 
 }  // namespace luavm::detail

@@ -33,6 +33,11 @@ std::unique_ptr<luavm::Env> Game::currentLuaEnv;
 std::optional<Game::NetworkMsgFunction> Game::luaNetworkMsg;
 std::optional<std::string> Game::bootError;
 
+const std::vector<const char*> Game::FeatureSwitches = {
+    "_ANDROID",        "_PUBLISH",           "_CLOSE_UDID_LOGIN",           "_SUPPORT_CUSTOM_PROFILE",
+    "_CHINA_VERSION",  "_USE_QUICK_SDK",     "_USE_CN_QUICK_IAP",           "_USE_IN_GAME_USER_AGREEMENT",
+    "_OPEN_CN_TENCENT_GDT", "_USE_TRADPLUS_AD_PLAYER", "_USE_BYTEDANCE_APPLOG_SDK"};
+
 const char* const Game::CoroutineChunk = R"lua(
 x_coroutine = x_coroutine or {}
 local Yieldk = CS.CoroutineHelper.Yieldk
@@ -143,20 +148,19 @@ void Game::initLua() {
   if (!currentLuaEnv) return failBoot("the Lua environment could not be created");
   ++luaEnvironmentsCreated;
   luavm::Env& env = *currentLuaEnv;
-
-  env.setGlobal("_APP_VERSION_CODE", *versionCode);
-  for (const char* name : {"_ANDROID", "_PUBLISH", "_CLOSE_UDID_LOGIN", "_SUPPORT_CUSTOM_PROFILE", "_CHINA_VERSION",
-                           "_USE_QUICK_SDK", "_USE_CN_QUICK_IAP", "_USE_IN_GAME_USER_AGREEMENT",
-                           "_OPEN_CN_TENCENT_GDT", "_USE_TRADPLUS_AD_PLAYER", "_USE_BYTEDANCE_APPLOG_SDK"})
-    env.setGlobal(name, true);
-
-  if (auto done = env.doString(CoroutineChunk, "chunk"); !done)
-    return failBoot("the coroutine chunk failed: " + done.error());
+  if (auto error = prepareGlobals(env, *versionCode)) return failBoot(*error);
   // Scripts come through the checklist only: never from the working folder, Lua's paths or native libraries.
   env.restrictModuleSearch();
   env.addLoader([](const std::string& name) { return LuaFileLoader::Load(name); });
   std::string entry = "require '" + std::string(Defines::LuaEntryFileName) + "'";
   if (auto done = env.doString(entry, "chunk"); !done) return failBoot(done.error());
+}
+
+std::optional<std::string> Game::prepareGlobals(luavm::Env& env, int32_t versionCode) {
+  env.setGlobal("_APP_VERSION_CODE", versionCode);
+  for (const char* name : FeatureSwitches) env.setGlobal(name, true);
+  if (auto done = env.doString(CoroutineChunk, "chunk"); !done) return "the coroutine chunk failed: " + done.error();
+  return std::nullopt;
 }
 
 void Game::Update() {

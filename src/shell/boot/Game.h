@@ -5,6 +5,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "platform/engine/Object.h"
 #include "platform/engine/TaskRunner.h"
@@ -31,6 +32,9 @@ class Game : public engine::TaskRunner {
   // How many Lua environments the boots have created (a restart knows by it when the new one runs).
   static inline uint64_t luaEnvironmentsCreated = 0;
 
+  // The feature switches the boot sets to true.
+  static const std::vector<const char*> FeatureSwitches;
+
   // The built-in coroutine chunk that lets Lua coroutines wait on host waits (x_coroutine, Yield).
   static const char* const CoroutineChunk;
 
@@ -39,6 +43,9 @@ class Game : public engine::TaskRunner {
   void OnApplicationQuit() override;
 
   static void initLua();
+  // What the boot puts into a new environment before the entry module: the version code, the feature
+  // flags and the coroutine chunk. The error, when the chunk fails.
+  static std::optional<std::string> prepareGlobals(luavm::Env& env, int32_t versionCode);
   static void OnNetworkMsg(const std::string& msg, int32_t code, bool isReconnect);
   // Drops the shell's shared state before the boot runs again.
   static void Cleanup();
