@@ -6,21 +6,24 @@
 #include "commands.h"
 #include "presentation_options.h"
 #include "shell/boot/ShellRun.h"
+#include "shell/core/AppIdentity.h"
 
 namespace gameshell {
 namespace {
 
-std::string defaultDataDir() {
-  if (const char* xdg = std::getenv("XDG_DATA_HOME"); xdg && *xdg) return std::string(xdg) + "/gameshell";
-  if (const char* home = std::getenv("HOME"); home && *home) return std::string(home) + "/.local/share/gameshell";
-  return "gameshell-data";
+// One folder per application, named by its identity, under the user's data directory.
+std::string defaultDataDir(const std::string& packageDir) {
+  const std::string identity = shell::AppIdentity::Of(packageDir);
+  if (const char* xdg = std::getenv("XDG_DATA_HOME"); xdg && *xdg) return std::string(xdg) + "/gameshell/" + identity;
+  if (const char* home = std::getenv("HOME"); home && *home)
+    return std::string(home) + "/.local/share/gameshell/" + identity;
+  return "gameshell-data/" + identity;
 }
 
 }  // namespace
 
 void addRunCommand(CLI::App& app) {
   auto options = std::make_shared<shell::RunOptions>();
-  options->dataDir = defaultDataDir();
   options->packageDir = "package";
   auto* run = app.add_subcommand("run", "Boot the \"Loader\" scene and run frames until the content quits");
 
@@ -34,7 +37,8 @@ void addRunCommand(CLI::App& app) {
 
   run->add_option("--package", options->packageDir, "Application package folder (checklist, scripts/, bundle/)")
       ->capture_default_str();
-  run->add_option("--data", options->dataDir, "Persistent storage folder")->capture_default_str();
+  run->add_option("--data", options->dataDir,
+                  "Persistent storage folder (default: ~/.local/share/gameshell/<the package's identifier>)");
   run->add_option_function<std::string>("--gateway", [options](const std::string& v) { options->gatewayRoot = v; },
                                         "Gateway root URL");
   run->add_option("--platform", options->platform, "Platform the shell runs as")
@@ -49,9 +53,10 @@ void addRunCommand(CLI::App& app) {
   run->add_option("--network-library-path", options->networkLibraryPath,
                   "Folder to look in first for the network library (libnetworkdll.so); may repeat")
       ->check(CLI::ExistingDirectory);
-  run->add_option("--log-level", options->logLevel, "Log filter before the boot raises it")
-      ->transform(CLI::CheckedTransformer(levels, CLI::ignore_case))
-      ->default_str("info");
+  run->add_option_function<engine::LogType>(
+         "--log-level", [options](engine::LogType level) { options->logLevel = level; },
+         "Log filter for the whole run (default: everything until the boot shows errors only)")
+      ->transform(CLI::CheckedTransformer(levels, CLI::ignore_case));
   run->add_option_function<std::string>(
          "--sdk-scenario", [options](const std::string& v) { options->sdkScenario = v; },
          "JSON file of what the SDK stand-ins answer (docs/sdk-scenarios.md); default: every call succeeds")
@@ -66,7 +71,10 @@ void addRunCommand(CLI::App& app) {
   run->add_option("--network", options->network, "Network the device reports: wifi, mobile or none")
       ->transform(CLI::CheckedTransformer(networks, CLI::ignore_case))
       ->default_str("wifi");
-  run->callback([options] { setExitStatus(shell::runShell(*options)); });
+  run->callback([options] {
+    if (options->dataDir.empty()) options->dataDir = defaultDataDir(options->packageDir);
+    setExitStatus(shell::runShell(*options));
+  });
 }
 
 }  // namespace gameshell

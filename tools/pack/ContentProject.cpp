@@ -10,6 +10,7 @@
 
 #include "pack/JsonText.h"
 #include "platform/engine/Files.h"
+#include "shell/core/AppIdentity.h"
 
 namespace pack {
 namespace {
@@ -44,8 +45,14 @@ class ProjectReader {
   bool Read(const rapidjson::Value& root, ContentProject& project) {
     if (!root.IsObject()) return Fail("the document must be a JSON object");
     size_t before = errors_.size();
-    CheckMembers(root, "", {"version", "bundleRules", "cacheType", "bundleType", "spritePacks"});
+    CheckMembers(root, "", {"version", "identifier", "bundleRules", "cacheType", "bundleType", "spritePacks"});
     ReadVersion(root, project);
+    if (auto* identifier = Optional(root, "identifier", rapidjson::kStringType, "a string")) {
+      project.identifier = identifier->GetString();
+      if (!shell::AppIdentity::IsValid(project.identifier)) {
+        Fail("\"identifier\" must be 1 to 128 letters, digits, '.', '_' or '-', not starting with '.'");
+      }
+    }
     if (auto* rules = Optional(root, "bundleRules", rapidjson::kArrayType, "an array")) {
       ReadRules(*rules, project);
     }

@@ -30,6 +30,7 @@ class ContentProject {
                                              std::vector<PackError>& errors);
 
   std::int32_t version = 0;
+  std::string identifier;  // the application's identifier, written into the package; empty: none
   // Directories exactly as written: they go into the checklist, and the shell matches them as written.
   shell::XChecklist::BundleRules bundleRules;
   std::map<std::string, CacheType> cacheTypes;    // by bundle name

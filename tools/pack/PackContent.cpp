@@ -14,6 +14,7 @@
 #include "pack/SourceTree.h"
 #include "platform/assets/BundleWriter.h"
 #include "shell/assets/XChecklist.h"
+#include "shell/core/AppIdentity.h"
 #include "shell/core/Defines.h"
 
 namespace pack {
@@ -95,6 +96,9 @@ void writeTrees(OutputTree& tree, const ContentProject& project, const std::vect
   tree.Write(fmt::format("{0}/{1}.{2}", server, Defines::ChecklistFileName, project.version),
              checklists.Make(ChecklistBuilder::Tree::Server).ToJson(false), errors);
   tree.Write(fmt::format("{0}/{1}", OutputTree::ServerFolder, GatewayFile::FileName), gateway, errors);
+  if (!project.identifier.empty()) {
+    tree.Write(fmt::format("{0}/{1}", package, shell::AppIdentity::FileName), project.identifier + "\n", errors);
+  }
   for (const auto& script : scripts) {
     for (const auto& root : {package, server}) {
       tree.Write(fmt::format("{0}/{1}/{2}", root, Defines::LuaScriptFolderName, script.file.FullName()),

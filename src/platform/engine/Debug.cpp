@@ -5,6 +5,7 @@
 
 #include <map>
 #include <mutex>
+#include <optional>
 
 namespace engine {
 namespace {
@@ -12,6 +13,7 @@ namespace {
 struct LogState {
   std::mutex mutex;  // background threads may log too
   LogType filter = LogType::Log;
+  std::optional<LogType> held;  // a filter that later setFilter calls do not change
   bool console = true;
   int nextId = 0;
   std::map<int, Debug::Listener> listeners;
@@ -43,7 +45,13 @@ spdlog::level::level_enum levelOf(LogType type) {
 
 void Debug::setFilter(LogType minimum) {
   std::lock_guard lock(state().mutex);
-  state().filter = minimum;
+  if (!state().held) state().filter = minimum;
+}
+
+void Debug::holdFilter(std::optional<LogType> minimum) {
+  std::lock_guard lock(state().mutex);
+  state().held = minimum;
+  if (minimum) state().filter = *minimum;
 }
 
 LogType Debug::filter() {

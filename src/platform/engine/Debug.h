@@ -3,6 +3,7 @@
 #include <fmt/format.h>
 
 #include <functional>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -39,6 +40,8 @@ class Debug {
 
   // Messages below the filter are dropped (the boot raises it to Error).
   static void setFilter(LogType minimum);
+  // A filter that holds against later setFilter calls (a development run's --log-level); nullopt lets go.
+  static void holdFilter(std::optional<LogType> minimum);
   static LogType filter();
   static bool enabled(LogType type);
 

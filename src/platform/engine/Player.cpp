@@ -151,6 +151,7 @@ void Player::reset() {
   Screen::reset();
   Layers::reset();
   QualitySettings::reset();
+  Debug::holdFilter(std::nullopt);
   Debug::setFilter(LogType::Log);
 }
 

@@ -16,6 +16,7 @@
 #include "platform/window/FrameCapture.h"
 #include "shell/boot/BuiltInScenes.h"
 #include "shell/boot/Game.h"
+#include "shell/core/AppIdentity.h"
 #include "shell/core/Defines.h"
 #include "shell/core/MyAppInfo.h"
 #include "shell/net/NetworkLibrary.h"
@@ -47,6 +48,7 @@ int runShell(const RunOptions& options) {
                             options.packageDir);
     return 1;
   }
+  engine::Application::setIdentifier(AppIdentity::Of(options.packageDir));
   engine::Application::setPersistentDataPath(std::filesystem::absolute(options.dataDir).string());
   engine::Application::setStreamingAssetsPath(std::filesystem::absolute(options.packageDir).string());
   engine::Application::setPlatform(options.platform);
@@ -68,7 +70,8 @@ int runShell(const RunOptions& options) {
     for (auto& folder : NetworkLibrary::searchPath()) folders.push_back(folder);
     NetworkLibrary::setSearchPath(std::move(folders));
   }
-  engine::Debug::setFilter(options.logLevel);
+  if (options.logLevel) engine::Debug::holdFilter(*options.logLevel);
+  else engine::Debug::setFilter(engine::LogType::Log);
   if (options.fixedStep > 0) engine::Time::setFixedStep(options.fixedStep);
 
   if (options.screenWidth > 0 && options.screenHeight > 0)

@@ -21,7 +21,8 @@ struct RunOptions {
   int64_t maxFrames = 0;
   double maxSeconds = 0;
   double fixedStep = 0;  // 0: real time with frame pacing
-  engine::LogType logLevel = engine::LogType::Log;
+  // A log filter for the whole run; without one, everything shows until the boot raises the filter to errors.
+  std::optional<engine::LogType> logLevel;
   std::optional<std::string> sdkScenario;  // what the SDK stand-ins answer (docs/sdk-scenarios.md)
   std::optional<std::string> sdkLog;       // where every SDK call is written as JSON lines
   // Folders searched first for the native network library (before the default search path).

@@ -113,6 +113,8 @@ const ErrorCase kErrorCases[] = {
        p.write("assets/prefab/hero.prefab", R"({"type": "GameObject", "x": {"$asset": "editor/notes.txt"}})");
      },
      "/assets/prefab/hero.prefab", "leave out of every bundle"},
+    {"IdentifierThatIsNoFolderName", [](BrokenProject& p) { p.editContent("{", R"({"identifier": "../other",)"); },
+     "/content.json", "\"identifier\" must be 1 to 128 letters"},
     {"MalformedAssetDocument", [](BrokenProject& p) { p.write("assets/materials/hero.mat", "{\"type\": "); },
      "/assets/materials/hero.mat", "is not a JSON asset document"},
     {"DocumentWithoutType",

@@ -1,0 +1,23 @@
+#pragma once
+
+#include <filesystem>
+#include <string>
+#include <string_view>
+
+namespace shell {
+
+// Which application a package is. It names the default data folder, so that two games on one machine
+// never take each other's installed content.
+class AppIdentity {
+ public:
+  // The file in the package folder that holds the identifier (written by the pack tool from content.json).
+  static constexpr std::string_view FileName = "identifier";
+
+  // Letters, digits, '.', '_' and '-', at most 128, not starting with '.': it becomes a folder name.
+  static bool IsValid(std::string_view identifier);
+  // The package's identifier; for a package without a valid one, a name made from the package folder's
+  // absolute path ("package-" and 16 hexadecimal digits), which differs between packages.
+  static std::string Of(const std::filesystem::path& packageDir);
+};
+
+}  // namespace shell

@@ -1,0 +1,94 @@
+// `gameshell run` as a content author meets it: the log filter of a development run, and one data folder
+// per game.
+
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "support/Process.h"
+#include "support/TempDir.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using Outcome = testsupport::ProcessOutcome;
+
+class GameshellRunCommand : public ::testing::Test {
+ protected:
+  Outcome gameshell(std::vector<std::string> args, const std::vector<std::string>& env = {}) {
+    args.insert(args.begin(), GS_GAMESHELL);
+    return testsupport::runProcess(std::move(args), dir / "tmp", env);
+  }
+
+  // Packs a project whose entry module is `entry`; its package folder.
+  fs::path project(const std::string& name, const std::string& contentJson, const std::string& entry) {
+    const fs::path src = fs::path(dir.path()) / name;
+    fs::create_directories(src / "lua");
+    std::ofstream(src / "content.json") << contentJson;
+    std::ofstream(src / "lua" / "auto_update.lua") << entry;
+    const Outcome packed = gameshell({"pack", src.string(), (src / "out").string()});
+    EXPECT_EQ(packed.status, 0) << packed.err;
+    return src / "out" / "package";
+  }
+
+  testsupport::TempDir dir;
+};
+
+TEST_F(GameshellRunCommand, LogLevelHoldsForTheWholeRun) {
+  const fs::path package = project("talker", R"({"version": 1})",
+                                   "CS.Debug.Log('hello from the content')\n"
+                                   "CS.Debug.LogWarning('careful now')\n"
+                                   "CS.Application.Quit()\n");
+  struct Case {
+    std::vector<std::string> level;
+    bool info, warning;
+  };
+  const Case cases[] = {
+      {{}, false, false},  // by default the boot shows errors only
+      {{"--log-level", "info"}, true, true},
+      {{"--log-level", "warning"}, false, true},
+      {{"--log-level", "error"}, false, false},
+  };
+  int n = 0;
+  for (const Case& c : cases) {
+    std::vector<std::string> args = {"run", "--package", package.string(), "--data", dir / ("data" + std::to_string(n++)),
+                                     "--frames", "10"};
+    args.insert(args.end(), c.level.begin(), c.level.end());
+    const Outcome run = gameshell(args);
+    SCOPED_TRACE(c.level.empty() ? "default" : c.level[1]);
+    EXPECT_EQ(run.status, 0) << run.err;
+    EXPECT_EQ(run.err.find("hello from the content") != std::string::npos, c.info) << run.err;
+    EXPECT_EQ(run.err.find("careful now") != std::string::npos, c.warning) << run.err;
+  }
+}
+
+TEST_F(GameshellRunCommand, TwoGamesKeepTheirDataApart) {
+  const std::string entry = "CS.GamePrefs.SaveInt('launches', CS.GamePrefs.GetInt('launches', 0) + 1)\n"
+                            "print('launches ' .. CS.GamePrefs.GetInt('launches', 0))\n"
+                            "CS.Application.Quit()\n";
+  const fs::path named = project("alpha", R"({"version": 1, "identifier": "com.studio.alpha"})", entry);
+  const fs::path unnamed = project("beta", R"({"version": 1})", entry);
+  const fs::path home = dir / "home";
+  const std::vector<std::string> env = {"XDG_DATA_HOME=" + home.string()};
+
+  for (const char* expected : {"launches 1", "launches 2"}) {
+    const Outcome run = gameshell({"run", "--package", named.string(), "--frames", "10"}, env);
+    EXPECT_EQ(run.status, 0) << run.err;
+    EXPECT_NE(run.out.find(expected), std::string::npos) << run.out;
+  }
+  const Outcome other = gameshell({"run", "--package", unnamed.string(), "--frames", "10"}, env);
+  EXPECT_EQ(other.status, 0) << other.err;
+  EXPECT_NE(other.out.find("launches 1"), std::string::npos) << "the second game took the first one's data";
+
+  EXPECT_TRUE(fs::exists(home / "gameshell" / "com.studio.alpha" / "preferences"));
+  std::vector<std::string> folders;
+  for (const auto& entry : fs::directory_iterator(home / "gameshell")) folders.push_back(entry.path().filename());
+  ASSERT_EQ(folders.size(), 2u);
+  const std::string derived = folders[0] == "com.studio.alpha" ? folders[1] : folders[0];
+  EXPECT_EQ(derived.rfind("package-", 0), 0u) << derived;
+}
+
+}  // namespace
