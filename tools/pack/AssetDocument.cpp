@@ -64,10 +64,17 @@ std::optional<AssetDocument> AssetDocument::Parse(std::string_view bytes, std::s
   }
   AssetDocument result;
   result.type = JsonText::String(type->value);
-  auto name = document.FindMember("name");
-  result.sceneName = name != document.MemberEnd() && name->value.IsString()
-                         ? JsonText::String(name->value)
-                         : engine::AssetPath::stem(entryName);
+  auto text = [&document, entryName](const char* member) {
+    auto it = document.FindMember(member);
+    return it != document.MemberEnd() && it->value.IsString() ? JsonText::String(it->value)
+                                                              : engine::AssetPath::stem(entryName);
+  };
+  result.sceneName = text("name");
+  if (result.type == "SpriteAtlas") result.tag = text("tag");
+  if (auto atlas = document.FindMember("atlas");
+      result.type == "Sprite" && atlas != document.MemberEnd() && atlas->value.IsString()) {
+    result.atlas = JsonText::String(atlas->value);
+  }
   if (!collectReferences(document, result.references, error)) return std::nullopt;
   return result;
 }

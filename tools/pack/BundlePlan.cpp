@@ -1,6 +1,7 @@
 #include "pack/BundlePlan.h"
 
 #include <fmt/format.h>
+#include <fmt/ranges.h>
 
 #include <algorithm>
 #include <deque>
@@ -8,6 +9,7 @@
 #include "pack/AssetDocument.h"
 #include "pack/FontPacker.h"
 #include "platform/assets/AssetPath.h"
+#include "platform/assets/AssetTypes.h"
 #include "platform/engine/Files.h"
 
 namespace pack {
@@ -23,6 +25,7 @@ struct SourceAsset {
   std::optional<std::string> bundle;  // none: the rules leave it out of every bundle
   std::string documentType;           // for asset documents
   std::vector<std::string> references;
+  std::string atlas;                  // the atlas tag a Sprite document names
   std::string bytes;
 };
 
@@ -58,6 +61,7 @@ class Planner {
     for (auto& [entry, asset] : assets_) ResolveReferences(asset);
     CheckBundleTypes();
     CheckSpritePacks();
+    CheckAtlasTags();
     if (errors_.size() != before) return std::nullopt;
 
     for (auto& [entry, asset] : assets_) {
@@ -102,6 +106,12 @@ class Planner {
         if (!document) return Fail(sourceFile, error);
         asset.documentType = document->type;
         asset.references = std::move(document->references);
+        if (kind == EntryKind::Document && !engine::AssetTypes::factory(document->type)) {
+          return Fail(sourceFile, fmt::format("has the unknown asset type \"{0}\" (the types: {1})", document->type,
+                                              fmt::join(engine::AssetTypes::documentTypes(), ", ")));
+        }
+        asset.atlas = std::move(document->atlas);
+        if (!document->tag.empty()) atlasTags_.insert(document->tag);
         if (kind == EntryKind::Scene) AddScene(document->sceneName, *asset.bundle, sourceFile);
         if (document->type == "Font" && !EmbedFont(asset, entry, file.path)) return;
       }
@@ -211,12 +221,25 @@ class Planner {
     }
   }
 
+  // A sprite packed in an atlas binds when an atlas with its tag loads: a tag that no atlas has never binds.
+  void CheckAtlasTags() {
+    for (const auto& pack : project_.spritePacks) atlasTags_.insert(pack->name);
+    for (const auto& [entry, asset] : assets_) {
+      if (!asset.atlas.empty() && !atlasTags_.contains(asset.atlas)) {
+        Fail(asset.sourceFile, fmt::format("names the atlas \"{0}\", which no SpriteAtlas document has as its tag "
+                                           "and no sprite pack names",
+                                           asset.atlas));
+      }
+    }
+  }
+
   const ContentProject& project_;
   const std::string& projectFile_;
   std::vector<PackError>& errors_;
   std::map<std::string, SourceAsset> assets_;  // by entry name
   std::set<std::string> refused_;  // entries whose file was refused
   std::set<std::string> bundleNames_;
+  std::set<std::string> atlasTags_;
   std::map<std::string, std::set<std::string>> directDependencies_;
   BundlePlan plan_;
 };

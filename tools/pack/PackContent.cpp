@@ -86,6 +86,16 @@ void checkLoadable(const XChecklist::XChecklistConfig& config, const std::string
   }
 }
 
+// The boot requires the entry module first: content without it never starts.
+void checkEntryModule(const fs::path& src, const std::vector<PackedScript>& scripts, std::vector<PackError>& errors) {
+  const std::string entry(Defines::LuaEntryFileName);
+  for (const auto& script : scripts) {
+    if (script.moduleName == entry) return;
+  }
+  errors.push_back({(src / "lua" / (entry + ".lua")).generic_string(),
+                    "is missing: it is the entry module, which the shell requires first at boot"});
+}
+
 void writeTrees(OutputTree& tree, const ContentProject& project, const std::vector<PackedScript>& scripts,
                 const std::vector<PackedBundle>& bundles, const ChecklistBuilder& checklists,
                 const std::string& gateway, std::vector<PackError>& errors) {
@@ -134,6 +144,7 @@ PackResult packContent(const std::string& srcFolder, const std::string& outFolde
 
   auto scripts = ScriptPacker::Pack(SourceTree::List(src, src / "lua", errors), Defines::ScriptKey, errors);
   for (const auto& script : scripts) fitsChecklist(script.file, script.sourceFile, errors);
+  checkEntryModule(src, scripts, errors);
   auto plan = BundlePlan::Make(*project, SourceTree::List(src, src / "assets", errors), projectFile, errors);
   auto gateway = GatewayFile::Make(src, project->version, errors);
   if (!plan || !gateway || !errors.empty()) return result;

@@ -72,6 +72,14 @@ bool AssetTypes::addConfigType(std::string typeName) {
 
 bool AssetTypes::has(std::string_view typeName) { return registry().contains(typeName); }
 
+std::vector<std::string> AssetTypes::documentTypes() {
+  std::vector<std::string> names;
+  for (const auto& [name, entry] : registry()) {
+    if (entry.factory) names.push_back(name);
+  }
+  return names;
+}
+
 const AssetTypes::Factory* AssetTypes::factory(std::string_view typeName) {
   auto& types = registry();
   auto it = types.find(typeName);

@@ -6,6 +6,7 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "platform/engine/Object.h"
 
@@ -46,6 +47,8 @@ class AssetTypes {
   static bool addConfigType(std::string typeName);
 
   static bool has(std::string_view typeName);
+  // The names of the types made from asset documents, in name order.
+  static std::vector<std::string> documentTypes();
   // The factory for a document type; nullptr for unknown types and types not made from documents
   // (Texture2D, AudioClip, TextAsset come from binary payloads).
   static const Factory* factory(std::string_view typeName);
