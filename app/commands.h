@@ -2,8 +2,11 @@
 
 #include <CLI/CLI.hpp>
 
+#include <algorithm>
+#include <cctype>
 #include <cmath>
 #include <cstdlib>
+#include <map>
 #include <string>
 
 namespace gameshell {
@@ -31,6 +34,23 @@ inline CLI::Validator finiteNumber(bool zeroAllowed) {
         return ok ? "" : text + (zeroAllowed ? " is not a number from 0 up" : " is not a number above 0");
       },
       zeroAllowed ? "NONNEGATIVE" : "POSITIVE", zeroAllowed ? "NONNEGATIVE" : "POSITIVE");
+}
+
+// One of the names of `choices` (any case), stored as its value; help and errors show the names alone.
+template <class T>
+CLI::Validator oneOf(const std::map<std::string, T>& choices) {
+  std::string names;
+  for (const auto& [name, value] : choices) names += (names.empty() ? "" : "|") + name;
+  return CLI::Validator(
+      [choices, names](std::string& text) -> std::string {
+        std::string lower = text;
+        std::transform(lower.begin(), lower.end(), lower.begin(), [](unsigned char c) { return std::tolower(c); });
+        const auto found = choices.find(lower);
+        if (found == choices.end()) return text + " is not one of " + names;
+        text = std::to_string(static_cast<long long>(found->second));
+        return "";
+      },
+      names, names);
 }
 
 }  // namespace gameshell

@@ -4,6 +4,7 @@
 #include "commands.h"
 #include "lua_app.h"
 #include "platform/ui/UiComponents.h"
+#include "shell/core/MyAppInfo.h"
 
 int main(int argc, char** argv) {
   CLI::App app{"gameshell: the native shell of a Lua mobile game"};
@@ -16,6 +17,13 @@ int main(int argc, char** argv) {
   gameshell::addApiCommand(app);
   gameshell::registerAppClasses();
   ui::registerUiComponents();
-  CLI11_PARSE(app, argc, argv);
+  app.set_version_flag("--version", "gameshell " + shell::MyAppInfo::buildAppVersion());
+  try {
+    app.parse(argc, argv);
+  } catch (const CLI::ParseError& e) {
+    // Help and --version end well; every usage error ends with status 1, whatever CLI11 numbers it.
+    const int status = app.exit(e);
+    return status == 0 ? 0 : 1;
+  }
   return gameshell::exitStatus();
 }

@@ -42,7 +42,7 @@ void addRunCommand(CLI::App& app) {
   run->add_option_function<std::string>("--gateway", [options](const std::string& v) { options->gatewayRoot = v; },
                                         "Gateway root URL");
   run->add_option("--platform", options->platform, "Platform the shell runs as")
-      ->transform(CLI::CheckedTransformer(platforms, CLI::ignore_case))
+      ->transform(oneOf(platforms))
       ->default_str("android");
   run->add_option_function<std::string>("--app-version", [options](const std::string& v) { options->appVersion = v; },
                                         "Application version name X.Y.Z");
@@ -56,7 +56,7 @@ void addRunCommand(CLI::App& app) {
   run->add_option_function<engine::LogType>(
          "--log-level", [options](engine::LogType level) { options->logLevel = level; },
          "Log filter for the whole run (default: everything until the boot shows errors only)")
-      ->transform(CLI::CheckedTransformer(levels, CLI::ignore_case));
+      ->transform(oneOf(levels));
   run->add_option_function<std::string>(
          "--sdk-scenario", [options](const std::string& v) { options->sdkScenario = v; },
          "JSON file of what the SDK stand-ins answer (docs/sdk-scenarios.md); default: every call succeeds")
@@ -69,7 +69,7 @@ void addRunCommand(CLI::App& app) {
       {"mobile", engine::NetworkReachability::ReachableViaCarrierDataNetwork},
       {"none", engine::NetworkReachability::NotReachable}};
   run->add_option("--network", options->network, "Network the device reports: wifi, mobile or none")
-      ->transform(CLI::CheckedTransformer(networks, CLI::ignore_case))
+      ->transform(oneOf(networks))
       ->default_str("wifi");
   run->callback([options] {
     if (options->dataDir.empty()) options->dataDir = defaultDataDir(options->packageDir);

@@ -164,7 +164,7 @@ TEST_F(GameshellDemo, NumberOptionsOutOfRangeSayWhatIsExpected) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.message);
     Outcome run = runGameshell(c.args, tmp);
-    EXPECT_NE(run.status, 0);
+    EXPECT_EQ(run.status, 1);
     EXPECT_NE(run.err.find(c.message), std::string::npos) << run.err;
   }
 }

@@ -91,4 +91,32 @@ TEST_F(GameshellRunCommand, TwoGamesKeepTheirDataApart) {
   EXPECT_EQ(derived.rfind("package-", 0), 0u) << derived;
 }
 
+TEST_F(GameshellRunCommand, UsageErrorsSayWhatWasWrongAndExitOne) {
+  std::ofstream(dir / "checklist") << "{}";
+  struct Case {
+    std::vector<std::string> args;
+    const char* message;
+  };
+  const Case cases[] = {
+      {{"run", "--platform", "pc"}, "--platform: pc is not one of android|editor|ios"},
+      {{"run", "--log-level", "loud"}, "--log-level: loud is not one of error|info|warning"},
+      {{"run", "--bogus"}, "The following argument was not expected: --bogus"},
+      {{}, "A subcommand is required"},
+      {{"serve", dir.path()}, "is not a server tree: it has no gateway file"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.message);
+    const Outcome run = gameshell(c.args);
+    EXPECT_EQ(run.status, 1);
+    EXPECT_NE((run.out + run.err).find(c.message), std::string::npos) << run.out << run.err;
+  }
+  const Outcome help = gameshell({"run", "--help"});
+  EXPECT_EQ(help.status, 0);
+  EXPECT_NE(help.out.find("--platform ENUM:android|editor|ios"), std::string::npos) << help.out;
+  EXPECT_EQ(help.out.find("->"), std::string::npos) << "help shows the parser's numbers: " << help.out;
+  const Outcome version = gameshell({"--version"});
+  EXPECT_EQ(version.status, 0);
+  EXPECT_EQ(version.out.rfind("gameshell ", 0), 0u) << version.out;
+}
+
 }  // namespace

@@ -8,13 +8,16 @@
 
 namespace httplib {
 class Server;
+struct Request;
+struct Response;
 }
 
 namespace serve {
 
 // Serves a content server tree (gateway file, android2/...) over plain HTTP on a loopback address for
-// content development: static files only, with ranges, nothing outside the root. Production content
-// goes on nginx, an object store or a CDN.
+// content development, answering as a static web server would (ETag, Last-Modified, conditional requests,
+// byte ranges, content types), so that caching and resumed downloads can be tried against it. Files only,
+// nothing outside the root. Production content goes on nginx, an object store or a CDN.
 class ContentServer {
  public:
   using RequestLog = std::function<void(const std::string& method, const std::string& path, int status)>;
@@ -25,7 +28,7 @@ class ContentServer {
   ContentServer& operator=(const ContentServer&) = delete;
 
   // Binds 127.0.0.1:`port` (0: a free port) and serves on a background thread; false with `error` set
-  // when the root is not a folder or the port cannot be bound.
+  // when the root is not a server tree (a folder with the gateway file) or the port cannot be had, and why.
   bool start(int port, std::string* error);
   void stop();
   int port() const { return port_; }
@@ -34,6 +37,8 @@ class ContentServer {
   void setRequestLog(RequestLog log) { log_ = std::move(log); }
 
  private:
+  void serveFile(const httplib::Request& req, httplib::Response& res) const;
+
   std::string root_;
   std::unique_ptr<httplib::Server> server_;
   std::thread thread_;
