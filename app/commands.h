@@ -18,6 +18,7 @@ void addServeCommand(CLI::App& app);
 void addDemoCommand(CLI::App& app);
 void addGameServerCommand(CLI::App& app);
 void addApiCommand(CLI::App& app);
+void addNewCommand(CLI::App& app);
 int exitStatus();
 void setExitStatus(int status);
 // Blocks until SIGINT or SIGTERM: the servers' commands run until Ctrl-C.

@@ -15,6 +15,7 @@ int main(int argc, char** argv) {
   gameshell::addDemoCommand(app);
   gameshell::addGameServerCommand(app);
   gameshell::addApiCommand(app);
+  gameshell::addNewCommand(app);
   gameshell::registerAppClasses();
   ui::registerUiComponents();
   app.set_version_flag("--version", "gameshell " + shell::MyAppInfo::buildAppVersion());

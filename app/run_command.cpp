@@ -2,8 +2,10 @@
 #include <filesystem>
 #include <map>
 #include <memory>
+#include <optional>
 
 #include "commands.h"
+#include "ContentRun.h"
 #include "presentation_options.h"
 #include "shell/boot/ShellRun.h"
 #include "shell/core/AppIdentity.h"
@@ -12,8 +14,8 @@ namespace gameshell {
 namespace {
 
 // One folder per application, named by its identity, under the user's data directory.
-std::string defaultDataDir(const std::string& packageDir) {
-  const std::string identity = shell::AppIdentity::Of(packageDir);
+std::string defaultDataDir(const std::string& packageDir, const std::string& origin) {
+  const std::string identity = shell::AppIdentity::Of(packageDir, origin);
   if (const char* xdg = std::getenv("XDG_DATA_HOME"); xdg && *xdg) return std::string(xdg) + "/gameshell/" + identity;
   if (const char* home = std::getenv("HOME"); home && *home)
     return std::string(home) + "/.local/share/gameshell/" + identity;
@@ -71,8 +73,29 @@ void addRunCommand(CLI::App& app) {
   run->add_option("--network", options->network, "Network the device reports: wifi, mobile or none")
       ->transform(oneOf(networks))
       ->default_str("wifi");
-  run->callback([options] {
-    if (options->dataDir.empty()) options->dataDir = defaultDataDir(options->packageDir);
+  auto content = std::make_shared<std::string>();
+  auto watch = std::make_shared<bool>(false);
+  auto* contentOption = run->add_option("--content", *content,
+                                        "Pack this content project into a temporary folder and run it")
+                            ->check(CLI::ExistingDirectory)
+                            ->excludes("--package");
+  run->add_flag("--watch", *watch, "With --content: repack and restart in place when a file of the project changes")
+      ->needs(contentOption);
+  run->callback([options, content, watch] {
+    std::optional<ContentRun> packed;
+    if (!content->empty()) {
+      auto started = ContentRun::Start(*content);
+      if (!started) return setExitStatus(1);
+      packed.emplace(std::move(*started));
+      options->packageDir = packed->packageDir().string();
+      if (*watch) {
+        options->everyFrame = [&packed] { packed->poll(); };
+        options->runOnAfterBootFailure = true;
+      }
+    }
+    if (options->dataDir.empty()) {
+      options->dataDir = defaultDataDir(options->packageDir, packed ? packed->project().string() : options->packageDir);
+    }
     setExitStatus(shell::runShell(*options));
   });
 }

@@ -1,13 +1,17 @@
 // `gameshell run` as a content author meets it: the log filter of a development run, and one data folder
 // per game.
 
+#include <chrono>
 #include <filesystem>
 #include <fstream>
+#include <future>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include <gtest/gtest.h>
 
+#include "serve/ContentServer.h"
 #include "support/Process.h"
 #include "support/TempDir.h"
 
@@ -117,6 +121,78 @@ TEST_F(GameshellRunCommand, UsageErrorsSayWhatWasWrongAndExitOne) {
   const Outcome version = gameshell({"--version"});
   EXPECT_EQ(version.status, 0);
   EXPECT_EQ(version.out.rfind("gameshell ", 0), 0u) << version.out;
+}
+
+// Replaces the first `from` of a file with `to`.
+void edit(const fs::path& file, const std::string& from, const std::string& to) {
+  std::string text = testsupport::readWholeFile(file);
+  const size_t at = text.find(from);
+  ASSERT_NE(at, std::string::npos) << from << " is not in " << file;
+  std::ofstream(file, std::ios::binary) << text.replace(at, from.size(), to);
+}
+
+TEST_F(GameshellRunCommand, NewProjectUpdatesRestartsAndShowsItsScreen) {
+  const fs::path project = dir / "my-game";
+  const Outcome made = gameshell({"new", project.string()});
+  ASSERT_EQ(made.status, 0) << made.err;
+  EXPECT_NE(testsupport::readWholeFile(project / "content.json").find("\"identifier\": \"com.example.mygame\""),
+            std::string::npos);
+
+  // The server offers version 2 of the same project, with a changed screen.
+  const fs::path newer = dir / "newer";
+  fs::copy(project, newer, fs::copy_options::recursive);
+  edit(newer / "content.json", "\"version\": 1", "\"version\": 2");
+  edit(newer / "lua/game/main.lua", "\"content version \"", "\"new content, version \"");
+  ASSERT_EQ(gameshell({"pack", newer.string(), dir / "out"}).status, 0);
+  serve::ContentServer server(dir / "out/server");
+  std::string error;
+  ASSERT_TRUE(server.start(0, &error)) << error;
+
+  const Outcome run = gameshell({"run", "--content", project.string(), "--gateway", server.url(), "--data",
+                                 dir / "data", "--fixed-step", "0.02", "--frames", "400", "--capture", dir / "frames",
+                                 "--capture-every", "400"});
+  EXPECT_EQ(run.status, 0) << run.err;
+  const std::string& out = run.out;
+  const size_t restart = out.find("update: content version 2 installed; restarting");
+  ASSERT_NE(restart, std::string::npos) << out;
+  EXPECT_NE(out.find("game: the screen of content version 2 is shown", restart), std::string::npos) << out;
+  EXPECT_TRUE(fs::exists(dir / "frames/frame-000001.png"));
+
+  const Outcome again = gameshell({"new", project.string()});
+  EXPECT_EQ(again.status, 1);
+  EXPECT_NE(again.err.find("already exists and is not an empty folder"), std::string::npos) << again.err;
+}
+
+TEST_F(GameshellRunCommand, WatchRestartsTheGameWithAnEditedFile) {
+  const fs::path project = dir / "watched";
+  ASSERT_EQ(gameshell({"new", project.string()}).status, 0);
+  const fs::path tmp = fs::path(dir.path()) / "watch" / "tmp";
+  auto running = std::async(std::launch::async, [&] {
+    return testsupport::runProcess({GS_GAMESHELL, "run", "--content", project.string(), "--watch", "--data",
+                                    dir / "data", "--seconds", "30"},
+                                   tmp);
+  });
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(25);
+  auto waitFor = [&](const char* stream, const std::string& text) {
+    while (std::chrono::steady_clock::now() < deadline &&
+           testsupport::readWholeFile(tmp.parent_path() / stream).find(text) == std::string::npos) {
+      std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    }
+  };
+  waitFor("stdout", "game: the screen of content version 1 is shown");
+  // A pack error is shown and the game goes on; the mended project restarts it with the edit.
+  std::ofstream(project / "lua/broken.lua") << "local = 1\n";
+  waitFor("stderr", "does not pack; the running game goes on");
+  fs::remove(project / "lua/broken.lua");
+  edit(project / "lua/game/main.lua", "function Game.start()\n",
+       "function Game.start()\n  print('game: the edited screen')\n  CS.Application.Quit()\n");
+  const Outcome run = running.get();
+  EXPECT_EQ(run.status, 0) << run.err;
+  EXPECT_NE(run.err.find("[watch] " + (project / "lua/broken.lua").string() + ": is not valid Lua"), std::string::npos)
+      << run.err;
+  const size_t restart = run.out.find("changed: restarting with the new content");
+  ASSERT_NE(restart, std::string::npos) << run.out;
+  EXPECT_NE(run.out.find("game: the edited screen", restart), std::string::npos) << run.out;
 }
 
 }  // namespace

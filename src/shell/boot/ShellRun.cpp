@@ -16,7 +16,6 @@
 #include "platform/window/FrameCapture.h"
 #include "shell/boot/BuiltInScenes.h"
 #include "shell/boot/Game.h"
-#include "shell/core/AppIdentity.h"
 #include "shell/core/Defines.h"
 #include "shell/core/MyAppInfo.h"
 #include "shell/net/NetworkLibrary.h"
@@ -24,11 +23,14 @@
 namespace shell {
 namespace {
 
-// Ends the run once the boot has failed: nothing retries it, so running on would only idle.
+// Ends the run once the boot has failed, unless something may restart it: running on would only idle.
 class BootWatcher : public engine::Component {
  public:
+  const RunOptions* options = nullptr;
+
   void Update() override {
-    if (Game::bootError) engine::Application::Quit();
+    if (options->everyFrame) options->everyFrame();
+    if (Game::bootError && !options->runOnAfterBootFailure) engine::Application::Quit();
   }
 };
 
@@ -48,7 +50,6 @@ int runShell(const RunOptions& options) {
                             options.packageDir);
     return 1;
   }
-  engine::Application::setIdentifier(AppIdentity::Of(options.packageDir));
   engine::Application::setPersistentDataPath(std::filesystem::absolute(options.dataDir).string());
   engine::Application::setStreamingAssetsPath(std::filesystem::absolute(options.packageDir).string());
   engine::Application::setPlatform(options.platform);
@@ -92,7 +93,7 @@ int runShell(const RunOptions& options) {
   auto* watcher = engine::GameObject::Create("-- BOOT WATCHER --");
   watcher->setHideFlags(engine::HideFlags::HideAndDontSave);
   engine::GameObject::DontDestroyOnLoad(watcher);
-  watcher->AddComponent<BootWatcher>();
+  watcher->AddComponent<BootWatcher>()->options = &options;
   engine::SceneManager::LoadScene("Loader");
 
   engine::Player::run({options.maxFrames, options.maxSeconds});

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <string>
 #include <vector>
@@ -32,6 +33,10 @@ struct RunOptions {
   int screenWidth = 0, screenHeight = 0;    // 0: the engine's default screen size
   std::optional<std::string> captureDir;    // write drawn frames there as PNG
   int captureEvery = 1;
+  // Called once a frame on the main thread (a development run's file watcher).
+  std::function<void()> everyFrame;
+  // Keep running after a failed boot, for a watched run that restarts once the content is mended.
+  bool runOnAfterBootFailure = false;
   // What the device says about its network, so that content can try its mobile-network question.
   engine::NetworkReachability network = engine::NetworkReachability::ReachableViaLocalAreaNetwork;
 };

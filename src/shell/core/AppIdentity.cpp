@@ -20,7 +20,7 @@ bool AppIdentity::IsValid(std::string_view identifier) {
   return true;
 }
 
-std::string AppIdentity::Of(const std::filesystem::path& packageDir) {
+std::string AppIdentity::Of(const std::filesystem::path& packageDir, const std::filesystem::path& origin) {
   std::ifstream file(packageDir / FileName, std::ios::binary);
   if (file) {
     std::string text((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
@@ -30,8 +30,8 @@ std::string AppIdentity::Of(const std::filesystem::path& packageDir) {
                               "data folder", (packageDir / FileName).string());
   }
   std::error_code ec;
-  std::filesystem::path absolute = std::filesystem::weakly_canonical(std::filesystem::absolute(packageDir), ec);
-  if (ec) absolute = std::filesystem::absolute(packageDir);
+  std::filesystem::path absolute = std::filesystem::weakly_canonical(std::filesystem::absolute(origin), ec);
+  if (ec) absolute = std::filesystem::absolute(origin);
   uint64_t hash = 14695981039346656037ull;  // FNV-1a: stable across builds and machines
   for (unsigned char c : absolute.string()) hash = (hash ^ c) * 1099511628211ull;
   return fmt::format("package-{:016x}", hash);

@@ -15,9 +15,11 @@ class AppIdentity {
 
   // Letters, digits, '.', '_' and '-', at most 128, not starting with '.': it becomes a folder name.
   static bool IsValid(std::string_view identifier);
-  // The package's identifier; for a package without a valid one, a name made from the package folder's
-  // absolute path ("package-" and 16 hexadecimal digits), which differs between packages.
-  static std::string Of(const std::filesystem::path& packageDir);
+  // The package's identifier; for a package without a valid one, a name made from the absolute path of
+  // `origin` ("package-" and 16 hexadecimal digits): the package folder itself unless it was made for the
+  // run from a project folder.
+  static std::string Of(const std::filesystem::path& packageDir, const std::filesystem::path& origin);
+  static std::string Of(const std::filesystem::path& packageDir) { return Of(packageDir, packageDir); }
 };
 
 }  // namespace shell
