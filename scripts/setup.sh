@@ -3,7 +3,7 @@
 set -euo pipefail
 
 packages=(
-  build-essential cmake ninja-build pkg-config git
+  build-essential cmake ninja-build pkg-config git python3
   liblua5.4-dev libcurl4-openssl-dev rapidjson-dev libdeflate-dev zlib1g-dev libssl-dev libzip-dev
   libturbojpeg0-dev libpng-dev libsndfile1-dev libglm-dev libspdlog-dev libfmt-dev libcli11-dev
   libgtest-dev libgmock-dev libbenchmark-dev libcpp-httplib-dev libsimdjson-dev

@@ -6,6 +6,7 @@ bash "$root/scripts/setup.sh"
 jobs=$(nproc)
 
 bash "$root/scripts/build.sh" "$root/build/release" -DCMAKE_BUILD_TYPE=RelWithDebInfo
+python3 "$root/scripts/check_includes.py" "$root/build/release"
 (cd "$root/build/release" && ctest --output-on-failure -j"$jobs")
 
 bash "$root/scripts/build.sh" "$root/build/asan" -DCMAKE_BUILD_TYPE=Debug -DGS_SANITIZE=ON -DGS_BUILD_BENCH=OFF
