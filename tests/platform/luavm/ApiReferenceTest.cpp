@@ -8,10 +8,10 @@
 
 #include <gtest/gtest.h>
 
-#include "platform/engine/GameObject.h"
 #include "platform/luavm/ApiReference.h"
 #include "platform/luavm/Class.h"
 #include "platform/luavm/Function.h"
+#include "TestClasses.h"
 
 namespace {
 
@@ -27,7 +27,7 @@ struct Gadget {
   std::vector<int32_t> List() const { return {}; }
   void Watch(luavm::Function<void(int32_t, std::string)>) {}
   static std::tuple<int, std::string> Pair(double) { return {1, "a"}; }
-  static engine::GameObject* Owner(engine::Ref<engine::GameObject>) { return nullptr; }
+  static luavmtest::Widget* Owner(engine::Ref<luavmtest::Widget>) { return nullptr; }
   static Mood MoodOf(Mood m) { return m; }
 };
 
@@ -49,8 +49,7 @@ void describeGadget() {
 }
 
 TEST(ApiReference, PrintsEachMemberWithItsLuaTypes) {
-  luavm::Class<engine::Object>("Object");
-  luavm::Class<engine::GameObject>("GameObject").base<engine::Object>();
+  luavmtest::describeTestClasses();
   describeGadget();
   const std::string text = luavm::apiReference({{"Tick", "function", "once a frame"}}, false);
 
@@ -58,7 +57,7 @@ TEST(ApiReference, PrintsEachMemberWithItsLuaTypes) {
            "CS.ApiTest.Gadget [host object]\n",
            "  CS.ApiTest.Gadget(): ApiTest.Gadget\n",
            "  CS.ApiTest.Gadget.MoodOf(integer): integer\n",
-           "  CS.ApiTest.Gadget.Owner(GameObject?): GameObject?\n",
+           "  CS.ApiTest.Gadget.Owner(Widget?): Widget?\n",
            "  CS.ApiTest.Gadget.Pair(number): integer, string\n",
            "  CS.ApiTest.Gadget.ratio: number\n",
            "  CS.ApiTest.Gadget.Mood = {Calm = 0, Cross = 1}\n",
@@ -69,7 +68,7 @@ TEST(ApiReference, PrintsEachMemberWithItsLuaTypes) {
            "  obj:Watch(function(integer, string)?)\n",
            "  obj.count: integer\n",
            "  obj.label: string (read-only)\n",
-           "CS.GameObject [engine object (nil once destroyed); inherits Object]\n",
+           "CS.FancyWidget [engine object (nil once destroyed); inherits Widget]\n",
            "globals\n  Tick: function  -- once a frame\n",
        }) {
     EXPECT_NE(text.find(line), std::string::npos) << "missing: " << line << "in:\n" << text;
