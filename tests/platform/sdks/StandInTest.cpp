@@ -1,7 +1,9 @@
 // The stand-ins answer as SDKs do: engine messages to the listener object, on later frames.
 #include <gtest/gtest.h>
+#include <rapidjson/document.h>
 
 #include <fstream>
+#include <limits>
 #include <sstream>
 
 #include "platform/android/AnalyticsBridges.h"
@@ -94,6 +96,34 @@ TEST_F(StandInTest, EveryCallGoesToTheEventLogAndItsFileAsJsonLines) {
             std::string::npos)
       << lines[3];
   EXPECT_FALSE(sdks::EventLog::instance().writeTo(dir / "no/such/folder/x.jsonl"));
+}
+
+TEST_F(StandInTest, EveryValueIsWrittenAsValidJson) {
+  const double nan = std::numeric_limits<double>::quiet_NaN(), inf = std::numeric_limits<double>::infinity();
+  struct Case {
+    sdks::EventLog::Value value;
+    const char* written;
+  };
+  const std::vector<Case> cases = {
+      {nan, R"("NaN")"},
+      {inf, R"("Infinity")"},
+      {-inf, R"("-Infinity")"},
+      {0.1, "0.1"},
+      {std::string("caf\xC3\xA9"), "\"caf\xC3\xA9\""},  // UTF-8 stays as it is
+      // What is not UTF-8 becomes U+FFFD: a stray byte, a sequence cut short, an overlong form.
+      {std::string("a\xFF" "b"), "\"a\xEF\xBF\xBD" "b\""},
+      {std::string("\xE2\x82"), "\"\xEF\xBF\xBD\xEF\xBF\xBD\""},
+      {std::string("\xC0\xAF"), "\"\xEF\xBF\xBD\xEF\xBF\xBD\""},
+      {std::string("nul\0in", 6), R"("nul\u0000in")"},
+  };
+  for (const Case& c : cases) {
+    const std::string line = sdks::EventLog::toJsonLine({7, "channel", "pay", {{"price", c.value}}});
+    SCOPED_TRACE(line);
+    rapidjson::Document doc;
+    doc.Parse<rapidjson::kParseValidateEncodingFlag>(line.c_str(), line.size());
+    ASSERT_FALSE(doc.HasParseError());
+    EXPECT_NE(line.find(std::string("\"price\":") + c.written + "}"), std::string::npos);
+  }
 }
 
 TEST_F(StandInTest, TheHistoryInMemoryKeepsTheNewestEvents) {
