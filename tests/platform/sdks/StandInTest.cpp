@@ -157,4 +157,26 @@ TEST_F(StandInTest, RewardedVideoLoadsShowsInOrderAndReloadsAfterTheClose) {
   EXPECT_TRUE(ads.isReady("p"));
 }
 
+TEST_F(StandInTest, RewardedVideoRetriesAFailedLoadByItselfLessAndLessOften) {
+  auto* listener = engine::GameObject::Create("Ads")->AddComponent<Listener>(
+      std::initializer_list<const char*>{"OnInitFinish", "OnLoadFailed", "OnAdLoaded"});
+  ASSERT_TRUE(sdks::Scenario::loadText(R"({"ads": {"load": {"result": "failure", "delay": 1}}})", "s"));
+  auto& ads = sdks::RewardedVideoSdk::instance();
+  ads.setListener("Ads");
+  ads.init("app");
+  world.step(3);
+  ads.loadRewardedVideo("p", {});
+  world.step(4000);
+  std::vector<int64_t> failedAt;
+  for (const auto& h : listener->heard)
+    if (h.find("OnLoadFailed") != std::string::npos) failedAt.push_back(std::stoll(h.substr(0, h.find(':'))));
+  // One load asked for, then the SDK's own: never a flood, never given up.
+  ASSERT_GE(failedAt.size(), 5u);
+  EXPECT_LE(failedAt.size(), 12u);
+  for (size_t i = 2; i < failedAt.size(); ++i)
+    EXPECT_GE(failedAt[i] - failedAt[i - 1], failedAt[i - 1] - failedAt[i - 2]) << i;
+  EXPECT_EQ(sdks::EventLog::instance().find("ads", "loadRewardedVideo").size(), 1u);
+  EXPECT_FALSE(ads.isReady("p"));
+}
+
 }  // namespace
