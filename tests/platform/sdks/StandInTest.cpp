@@ -165,7 +165,7 @@ TEST_F(StandInTest, RewardedVideoRetriesAFailedLoadByItselfLessAndLessOften) {
   ads.setListener("Ads");
   ads.init("app");
   world.step(3);
-  ads.loadRewardedVideo("p", {});
+  ads.loadRewardedVideo("retried", {});  // a placement of its own: the SDK outlives a test
   world.step(4000);
   std::vector<int64_t> failedAt;
   for (const auto& h : listener->heard)
@@ -176,7 +176,7 @@ TEST_F(StandInTest, RewardedVideoRetriesAFailedLoadByItselfLessAndLessOften) {
   for (size_t i = 2; i < failedAt.size(); ++i)
     EXPECT_GE(failedAt[i] - failedAt[i - 1], failedAt[i - 1] - failedAt[i - 2]) << i;
   EXPECT_EQ(sdks::EventLog::instance().find("ads", "loadRewardedVideo").size(), 1u);
-  EXPECT_FALSE(ads.isReady("p"));
+  EXPECT_FALSE(ads.isReady("retried"));
 }
 
 }  // namespace
