@@ -812,37 +812,50 @@ TEST_F(XUpdaterTest, SpeedAndTimeLeftFollowTheRateTheServerSends) {
   EXPECT_LT(left, 3.0 / 0.3);
 }
 
-// A resumed file already holds most of its bytes: only what the server sends in this run is speed.
+// A resumed file already holds part of its bytes: only what the server sends in this run is speed, also
+// when the server ignores the range and sends the whole file again.
 TEST_F(XUpdaterTest, SpeedAfterAResumeCountsOnlyTheBytesOfThisRun) {
-  const Content file = Content::bundle("resumed", randomBytes(1200000, 31));
-  content({}, {file});
-  // 900 KB are on disk from an interrupted run; the rest comes at 200 KB a second.
-  writeFile(file.persistentPath() + ".temp", file.bytes.substr(0, 900000));
-  writeFile(file.persistentPath() + ".temp.validator",
-            "\"" + std::to_string(std::hash<std::string>{}(file.bytes)) + "\"\n1200000\n");
-  auto reply = Route::trickle(file.bytes, 20000, 0.1);
-  reply.ranges = true;
-  const std::string path = ContentServer::platformPath(file.serverPath());
-  server.http().route(path, reply);
-  run.lua(R"(
-    local record = hander.onUpdateStageChanged
-    speeds = {}
-    hander.onUpdateStageChanged = function(stage)
-      record(stage)
-      if stage == CS.XUpdater.UpdateStage.DownloadRes and hander.downloadSpeedFormat ~= "" then
-        speeds[#speeds + 1] = hander.downloadSpeedFormat
-      end
-    end)");
-  ASSERT_EQ(runUpdate(), UpdateStage::Finish);
-  ASSERT_EQ(server.http().requests(path).at(0).header("Range"), "bytes=900000-");
-  auto speeds = run.env().getGlobal<std::vector<std::string>>("speeds").value_or(std::vector<std::string>{});
-  ASSERT_FALSE(speeds.empty());
-  for (const std::string& speed : speeds) {
-    SCOPED_TRACE(speed);
-    ASSERT_TRUE(speed.ends_with("KB/S"));
-    EXPECT_LE(std::stod(speed), 200 * 1.048576 * 1.3);
+  for (const bool ranges : {true, false}) {
+    SCOPED_TRACE(ranges ? "continued" : "sent again");
+    fs::remove_all(shell::Defines::PersistentDataPath());
+    const Content file = Content::bundle("resumed", randomBytes(400000, 31));
+    content({}, {file});
+    // 250 KB are on disk from an interrupted run; the server sends at 200 KB a second.
+    writeFile(file.persistentPath() + ".temp", file.bytes.substr(0, 250000));
+    writeFile(file.persistentPath() + ".temp.validator",
+              "\"" + std::to_string(std::hash<std::string>{}(file.bytes)) + "\"\n400000\n");
+    auto reply = Route::trickle(file.bytes, 20000, 0.1);
+    reply.ranges = ranges;
+    const std::string path = ContentServer::platformPath(file.serverPath());
+    server.http().route(path, reply);
+    LuaUpdateRun update;
+    update.lua(R"(
+      local record = hander.onUpdateStageChanged
+      speeds = {}
+      hander.onUpdateStageChanged = function(stage)
+        record(stage)
+        if stage == CS.XUpdater.UpdateStage.DownloadRes and hander.downloadSpeedFormat ~= "" then
+          speeds[#speeds + 1] = hander.downloadSpeedFormat
+        end
+      end)");
+    update.beginUpdate();
+    ASSERT_TRUE(update.runToEnd(world));
+    ASSERT_EQ(update.finalStage(), UpdateStage::Finish);
+    ASSERT_EQ(server.http().requests(path).at(0).header("Range"), "bytes=250000-");
+    auto speeds = update.env().getGlobal<std::vector<std::string>>("speeds").value_or(std::vector<std::string>{});
+    ASSERT_GT(speeds.size(), 2u);
+    for (size_t i = 0; i < speeds.size(); ++i) {
+      SCOPED_TRACE(speeds[i]);
+      ASSERT_TRUE(speeds[i].ends_with("KB/S"));
+      // Never more than the server sends; and the bytes that came count from the first (a loaded
+      // machine may receive less, never nothing).
+      EXPECT_LE(std::stod(speeds[i]), 200 * 1.048576 * 1.3);
+      if (i > 0) {
+        EXPECT_GE(std::stod(speeds[i]), 200 * 0.2);
+      }
+    }
+    EXPECT_TRUE(readFile(file.persistentPath()) == file.bytes);
   }
-  EXPECT_TRUE(readFile(file.persistentPath()) == file.bytes);
 }
 
 TEST_F(XUpdaterTest, SizesUnderAHundredthOfAMegabyteReadInKilobytes) {
