@@ -1,9 +1,11 @@
 #include "platform/engine/WorkerThreads.h"
 
+#include "platform/engine/SignalStack.h"
+
 namespace engine {
 
 WorkerThreads::WorkerThreads(unsigned count) {
-  for (unsigned i = 0; i < count; ++i) threads_.emplace_back([this] { run(); });
+  for (unsigned i = 0; i < count; ++i) threads_.push_back(startThread([this] { run(); }));
 }
 
 WorkerThreads::~WorkerThreads() {

@@ -6,6 +6,7 @@
 #include <stdexcept>
 
 #include "platform/engine/MainThread.h"
+#include "platform/engine/SignalStack.h"
 
 namespace http {
 namespace {
@@ -36,7 +37,7 @@ std::shared_ptr<Client> Client::instance() {
 
 Client::Client() : multi_(curl_multi_init()) {
   if (!multi_) throw std::runtime_error("cannot create the curl multi handle");
-  thread_ = std::thread([this] { run(); });
+  thread_ = engine::startThread([this] { run(); });
 }
 
 Client::~Client() {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <algorithm>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -86,6 +87,9 @@ class Request : public engine::AsyncOperation, public std::enable_shared_from_th
   std::optional<uint32_t> fileChecksum() const { return fileChecksum_; }
   // FileMode::Resume: the bytes of the partial file that the range request asked to continue.
   uint64_t resumeOffset() const { return resumeOffset_; }
+  // Of downloadedBytes(), those that came over the network in this request: without the prefix of a
+  // resumed file that the reply continued (all of them when the server sent the whole file again).
+  uint64_t receivedBytes() const { return downloadedBytes_ - std::min(downloadedBytes_, head_.continuedBytes); }
   std::optional<uint64_t> totalBytes() const { return head_.contentLength; }
 
  private:

@@ -14,6 +14,8 @@ struct ResponseHead {
   std::string statusLine;  // "HTTP/1.1 206 Partial Content"
   Headers headers;
   std::optional<uint64_t> contentLength;
+  // A resumed file: the bytes it held that this reply continues (0 when the whole body comes again).
+  uint64_t continuedBytes = 0;
 };
 
 }  // namespace http

@@ -164,11 +164,10 @@ bool Transfer::emitHead() {
   curl_off_t length = -1;
   curl_easy_getinfo(easy_, CURLINFO_CONTENT_LENGTH_DOWNLOAD_T, &length);
   if (length >= 0) head_.contentLength = static_cast<uint64_t>(length);
-  if (spec_.sink == BodySink::File && spec_.fileMode == FileMode::Resume && !takeRangeReply()) {
-    listener_->onHead(head_);
-    return false;
-  }
+  const bool taken = spec_.sink != BodySink::File || spec_.fileMode != FileMode::Resume || takeRangeReply();
+  head_.continuedBytes = kept_;
   listener_->onHead(head_);
+  if (!taken) return false;
   const auto& limit = spec_.options.byteLimit;
   if (!errorStatus() && !satisfied_ && limit && head_.contentLength && kept_ + *head_.contentLength > *limit) {
     failure_ = TransferOutcome::failure(Result::DataError,

@@ -1,5 +1,7 @@
 #include "platform/luavm/Allocator.h"
 
+#include <lua.h>
+
 #include <cstdlib>
 
 namespace luavm {
@@ -22,5 +24,16 @@ Allocator& Allocator::heap() {
   static HeapAllocator instance;
   return instance;
 }
+
+void* Allocator::forward(void* allocator, void* block, size_t oldSize, size_t newSize) {
+  return static_cast<Allocator*>(allocator)->reallocate(block, oldSize, newSize);
+}
+
+Allocator::Scope::Scope(lua_State* L, Allocator& allocator) : L_(L) {
+  oldFunction_ = lua_getallocf(L_, &oldData_);
+  lua_setallocf(L_, &Allocator::forward, &allocator);
+}
+
+Allocator::Scope::~Scope() { lua_setallocf(L_, oldFunction_, oldData_); }
 
 }  // namespace luavm

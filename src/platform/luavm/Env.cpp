@@ -19,10 +19,6 @@ namespace {
 
 Env* currentEnv = nullptr;
 
-void* allocate(void* allocator, void* block, size_t oldSize, size_t newSize) {
-  return static_cast<Allocator*>(allocator)->reallocate(block, oldSize, newSize);
-}
-
 // Reached only by an error outside any protected call, which the binding never makes on purpose; Lua
 // aborts after it returns.
 int panic(lua_State* L) {
@@ -55,7 +51,7 @@ std::unique_ptr<Env> Env::create(Options options) {
   std::unique_ptr<Env> env(new Env());
   env->allocator_ = std::move(options.allocator);
   Allocator* allocator = env->allocator_ ? env->allocator_.get() : &Allocator::heap();
-  lua_State* L = lua_newstate(allocate, allocator);
+  lua_State* L = lua_newstate(&Allocator::forward, allocator);
   if (!L) {
     engine::Debug::LogError("[luavm.Env] cannot create a Lua state: not enough memory");
     return nullptr;

@@ -106,6 +106,8 @@ class Env {
 
   // Bytes the state holds.
   size_t memoryInUse() const;
+  // Where the state's memory comes from (the C heap unless the options gave another).
+  Allocator& allocator() const { return allocator_ ? *allocator_ : Allocator::heap(); }
 
   // For the binding's internals.
   const std::shared_ptr<EnvLink>& link() const { return link_; }

@@ -20,6 +20,7 @@
 #include "platform/engine/Application.h"
 #include "platform/engine/Debug.h"
 #include "platform/engine/Files.h"
+#include "platform/engine/SignalStack.h"
 #include "platform/sdks/EventLog.h"
 
 namespace sdks {
@@ -256,12 +257,10 @@ void CrashReporter::enableUncaughtExceptionHandler() {
   // The first backtrace loads the unwinder, which allocates: never let that happen inside the handler.
   void* warm[2];
   ::backtrace(warm, 2);
-  // Its own stack, so that a stack overflow can still be reported.
-  static char* alternateStack = new char[SIGSTKSZ > 65536 ? SIGSTKSZ : 65536];
-  stack_t stack{};
-  stack.ss_sp = alternateStack;
-  stack.ss_size = SIGSTKSZ > 65536 ? SIGSTKSZ : 65536;
-  ::sigaltstack(&stack, nullptr);
+  // A stack of its own for this thread's handler, so that a stack overflow can still be reported; the
+  // threads the engine starts take one each.
+  static engine::SignalStack* callerStack = new engine::SignalStack();
+  (void)callerStack;
   struct sigaction action{};
   action.sa_sigaction = &onFatalSignal;
   action.sa_flags = SA_SIGINFO | SA_ONSTACK;

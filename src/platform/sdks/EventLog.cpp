@@ -1,9 +1,11 @@
 #include "platform/sdks/EventLog.h"
 
+#include <rapidjson/encodings.h>
 #include <rapidjson/stringbuffer.h>
 #include <rapidjson/writer.h>
 
 #include <cerrno>
+#include <cmath>
 #include <cstring>
 
 #include "platform/android/AnalyticsBridges.h"
@@ -24,6 +26,39 @@ EventLog::Value fromJava(const android::JavaValue& v) {
     case android::JavaType::Void: break;
   }
   return nullptr;
+}
+
+// The bytes of a text, read one code point at a time by rapidjson's UTF-8 validation.
+struct TextBytes {
+  using Ch = char;
+  std::string_view text;
+  size_t at = 0;
+  Ch Peek() const { return at < text.size() ? text[at] : '\0'; }
+  Ch Take() { return at < text.size() ? text[at++] : '\0'; }
+  size_t Tell() const { return at; }
+};
+
+struct Appender {
+  using Ch = char;
+  std::string& out;
+  void Put(Ch c) { out.push_back(c); }
+};
+
+// What is not UTF-8 (a stray byte, a cut or overlong sequence) becomes U+FFFD, byte by byte, so that a
+// line stays JSON whatever Lua or the Java layer passed.
+std::string validUtf8(std::string_view text) {
+  std::string out;
+  out.reserve(text.size());
+  TextBytes in{text};
+  Appender put{out};
+  while (in.at < text.size()) {
+    const size_t start = in.at, written = out.size();
+    if (rapidjson::UTF8<>::Validate(in, put)) continue;
+    out.resize(written);
+    out += "\xEF\xBF\xBD";
+    in.at = start + 1;
+  }
+  return out;
 }
 
 // "fun.quillfox.tbvk.TencentGDT" -> "TencentGDT": the bridge's own name is enough in the log.
@@ -98,7 +133,15 @@ void EventLog::closeFile() {
 std::string EventLog::toJsonLine(const Event& event) {
   rapidjson::StringBuffer buffer;
   rapidjson::Writer<rapidjson::StringBuffer> w(buffer);
-  const auto text = [&](const std::string& s) { w.String(s.data(), static_cast<rapidjson::SizeType>(s.size())); };
+  const auto text = [&](const std::string& s) {
+    const std::string valid = validUtf8(s);
+    w.String(valid.data(), static_cast<rapidjson::SizeType>(valid.size()));
+  };
+  // JSON has no number for these; the text says what was passed.
+  const auto number = [&](double v) {
+    if (std::isfinite(v)) w.Double(v);
+    else text(std::isnan(v) ? "NaN" : v > 0 ? "Infinity" : "-Infinity");
+  };
   w.StartObject();
   w.Key("frame");
   w.Int64(event.frame);
@@ -116,7 +159,7 @@ std::string EventLog::toJsonLine(const Event& event) {
           if constexpr (std::is_same_v<T, std::nullptr_t>) w.Null();
           else if constexpr (std::is_same_v<T, bool>) w.Bool(v);
           else if constexpr (std::is_same_v<T, int64_t>) w.Int64(v);
-          else if constexpr (std::is_same_v<T, double>) w.Double(v);
+          else if constexpr (std::is_same_v<T, double>) number(v);
           else text(v);
         },
         value);

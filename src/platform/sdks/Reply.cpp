@@ -1,6 +1,7 @@
 #include "platform/sdks/Reply.h"
 
 #include <memory>
+#include <utility>
 
 #include "platform/engine/EngineMessages.h"
 #include "platform/engine/MainThread.h"
@@ -9,8 +10,7 @@ namespace sdks {
 namespace {
 
 struct Pending {
-  std::string object, method, argument;
-  std::function<void()> onArrival;
+  std::function<void()> work;
   int framesLeft;
 };
 
@@ -22,17 +22,23 @@ void wait(std::shared_ptr<Pending> p) {
       wait(std::move(p));
       return;
     }
-    if (p->onArrival) p->onArrival();
-    engine::EngineMessages::deliver(p->object, p->method, p->argument);
+    p->work();
   });
 }
 
 }  // namespace
 
+void afterFrames(int frames, std::function<void()> work) {
+  wait(std::make_shared<Pending>(Pending{std::move(work), frames < 1 ? 1 : frames}));
+}
+
 void replyAfterFrames(std::string object, std::string method, std::string argument, int frames,
                       std::function<void()> onArrival) {
-  wait(std::make_shared<Pending>(
-      Pending{std::move(object), std::move(method), std::move(argument), std::move(onArrival), frames < 1 ? 1 : frames}));
+  afterFrames(frames, [object = std::move(object), method = std::move(method), argument = std::move(argument),
+                       onArrival = std::move(onArrival)] {
+    if (onArrival) onArrival();
+    engine::EngineMessages::deliver(object, method, argument);
+  });
 }
 
 }  // namespace sdks

@@ -12,4 +12,7 @@ namespace sdks {
 void replyAfterFrames(std::string object, std::string method, std::string argument, int frames,
                       std::function<void()> onArrival = {});
 
+// Runs `work` on the main thread `frames` frames later (at least on the next frame). Any thread.
+void afterFrames(int frames, std::function<void()> work);
+
 }  // namespace sdks

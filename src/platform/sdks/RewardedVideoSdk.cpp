@@ -1,5 +1,6 @@
 #include "platform/sdks/RewardedVideoSdk.h"
 
+#include <algorithm>
 #include <utility>
 
 #include "platform/engine/Debug.h"
@@ -68,11 +69,25 @@ void RewardedVideoSdk::loadRewardedVideo(const std::string& posId, const LoadOpt
 
 void RewardedVideoSdk::load(const std::string& posId) {
   const Scenario::Answer a = Scenario::current().next(kSdk, "load");
-  if (a.result == "failure") return reply("OnLoadFailed", posId, a.delay);
+  if (a.result == "failure") {
+    if (listener_.empty()) return reply("OnLoadFailed", posId, a.delay);
+    replyAfterFrames(listener_, "OnLoadFailed", posId, a.delay, [this, posId] { retryLater(posId); });
+    return;
+  }
   if (a.result == "layerFailure") reply("OnOneLayerLoadFailed", posId, a.delay);
   if (listener_.empty()) return reply("OnAdLoaded", posId, a.delay);
-  replyAfterFrames(listener_, "OnAdLoaded", posId, a.delay + (a.result == "layerFailure" ? 1 : 0),
-                   [this, posId] { ready_.insert(posId); });
+  replyAfterFrames(listener_, "OnAdLoaded", posId, a.delay + (a.result == "layerFailure" ? 1 : 0), [this, posId] {
+    ready_.insert(posId);
+    retryFrames_.erase(posId);
+  });
+}
+
+void RewardedVideoSdk::retryLater(const std::string& posId) {
+  int& wait = retryFrames_[posId];
+  wait = wait == 0 ? kFirstRetryFrames : std::min(wait * 2, kMaxRetryFrames);
+  afterFrames(wait, [this, posId] {
+    if (!ready_.count(posId)) load(posId);
+  });
 }
 
 bool RewardedVideoSdk::isReady(const std::string& posId) const { return ready_.count(posId) > 0; }

@@ -3,9 +3,11 @@
 #include <rapidjson/document.h>
 
 #include <algorithm>
+#include <charconv>
 #include <cmath>
 #include <cstdint>
 #include <optional>
+#include <set>
 
 #include "platform/engine/Debug.h"
 #include "platform/engine/Files.h"
@@ -73,9 +75,35 @@ std::optional<std::string> scalarText(const rapidjson::Value& v) {
   if (v.IsDouble()) {
     const double d = v.GetDouble();
     if (std::floor(d) == d && std::fabs(d) < 1e15) return std::to_string(static_cast<int64_t>(d));
-    return std::to_string(d);
+    // The shortest text that reads back as the same number: 0.1 stays "0.1".
+    char text[32];
+    const auto written = std::to_chars(text, text + sizeof text, d);
+    return std::string(text, written.ptr);
   }
   return std::nullopt;
+}
+
+// A whole number of frames, also when written with a fraction of zero (2.0).
+std::optional<int> wholeFrames(const rapidjson::Value& v) {
+  if (v.IsInt()) return v.GetInt();
+  if (!v.IsDouble()) return std::nullopt;
+  const double d = v.GetDouble();
+  if (std::floor(d) != d || d < 0 || d > Scenario::kMaxDelay) return std::nullopt;
+  return static_cast<int>(d);
+}
+
+// JSON lets a key come twice and the reader keeps both; an answer read from one of them would leave the
+// other unused without a word. False, logged, when a key of the object comes twice.
+bool keysOnce(const rapidjson::Value& object, const std::string& where, const std::string& source) {
+  std::set<std::string_view> seen;
+  for (auto it = object.MemberBegin(); it != object.MemberEnd(); ++it) {
+    const std::string_view key(it->name.GetString(), it->name.GetStringLength());
+    if (seen.insert(key).second) continue;
+    if (where.empty()) engine::Debug::LogError("[sdks.Scenario] {0}: the SDK \"{1}\" is given twice", source, key);
+    else engine::Debug::LogError("[sdks.Scenario] {0}: {1}.{2} is given twice", source, where, key);
+    return false;
+  }
+  return true;
 }
 
 // Reads one answer object; false with a logged error.
@@ -85,6 +113,7 @@ bool readAnswer(const rapidjson::Value& v, const CallSpec& spec, const std::stri
     engine::Debug::LogError("[sdks.Scenario] {0}: {1} must be an object, not {2}", source, where, typeName(v));
     return false;
   }
+  if (!keysOnce(v, where, source)) return false;
   for (auto it = v.MemberBegin(); it != v.MemberEnd(); ++it) {
     const std::string field = engine::JsonText::String(it->name);
     const rapidjson::Value& value = it->value;
@@ -102,17 +131,19 @@ bool readAnswer(const rapidjson::Value& v, const CallSpec& spec, const std::stri
         return false;
       }
     } else if (field == "delay") {
-      if (!value.IsInt() || value.GetInt() < 0 || value.GetInt() > Scenario::kMaxDelay) {
+      const std::optional<int> frames = wholeFrames(value);
+      if (!frames || *frames < 0 || *frames > Scenario::kMaxDelay) {
         engine::Debug::LogError("[sdks.Scenario] {0}: {1}.delay must be a whole number of frames from 0 to {2}", source,
                                 where, Scenario::kMaxDelay);
         return false;
       }
-      out.delay = value.GetInt();
+      out.delay = *frames;
     } else if (field == "data") {
       if (!value.IsObject()) {
         engine::Debug::LogError("[sdks.Scenario] {0}: {1}.data must be an object, not {2}", source, where, typeName(value));
         return false;
       }
+      if (!keysOnce(value, where + ".data", source)) return false;
       for (auto d = value.MemberBegin(); d != value.MemberEnd(); ++d) {
         const std::string key = engine::JsonText::String(d->name);
         std::optional<std::string> text = scalarText(d->value);
@@ -157,6 +188,9 @@ bool Scenario::loadFile(const std::string& path) {
 }
 
 bool Scenario::loadText(std::string_view text, const std::string& source) {
+  // Editors on some systems start a UTF-8 file with a byte-order mark, which JSON does not allow.
+  constexpr std::string_view kByteOrderMark = "\xEF\xBB\xBF";
+  if (text.starts_with(kByteOrderMark)) text.remove_prefix(kByteOrderMark.size());
   rapidjson::Document doc;
   std::string error;
   if (!engine::JsonText::Parse(text, doc, error)) {
@@ -167,6 +201,7 @@ bool Scenario::loadText(std::string_view text, const std::string& source) {
     engine::Debug::LogError("[sdks.Scenario] {0} must hold an object of SDKs, not {1}", source, typeName(doc));
     return false;
   }
+  if (!keysOnce(doc, "", source)) return false;
   Scenario loaded;
   for (auto s = doc.MemberBegin(); s != doc.MemberEnd(); ++s) {
     const std::string sdk = engine::JsonText::String(s->name);
@@ -179,6 +214,7 @@ bool Scenario::loadText(std::string_view text, const std::string& source) {
                               typeName(s->value));
       return false;
     }
+    if (!keysOnce(s->value, sdk, source)) return false;
     for (auto c = s->value.MemberBegin(); c != s->value.MemberEnd(); ++c) {
       const std::string name = engine::JsonText::String(c->name);
       const size_t colon = name.find(':');

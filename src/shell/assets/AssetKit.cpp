@@ -18,6 +18,7 @@
 
 #include "platform/engine/Debug.h"
 #include "platform/engine/Files.h"
+#include "platform/engine/SignalStack.h"
 #include "shell/assets/Crc32.h"
 
 namespace shell {
@@ -107,7 +108,7 @@ std::optional<std::uint32_t> checksumInSegments(int fd, std::uint64_t size, unsi
     std::vector<std::jthread> helpers;
     for (unsigned k = 1; k < count; ++k) {
       try {
-        helpers.emplace_back(hash, k);
+        helpers.push_back(engine::startThread<std::jthread>([&hash, k] { hash(k); }));
       } catch (const std::system_error&) {
         hash(k);  // no thread to spare: this one does that segment too
       }

@@ -123,6 +123,8 @@ void Game::prepare() {
   if (auto* camera = engine::Camera::main()) camera->setBackgroundColor(engine::Color{0, 0, 0, 1});
   engine::Screen::setSleepTimeout(engine::SleepTimeout::NeverSleep);
   engine::Debug::Log("DeviceUDID:{0}", deviceUdid());
+  if (MyAppInfo::crashReportAppId().empty())
+    engine::Debug::LogWarning("[Game] the crash-report app id is empty (GS_CRASH_REPORT_APP_ID): crash reports carry none");
   engine::Debug::setFilter(engine::LogType::Error);
   engine::QualitySettings::setVSyncCount(0);
   engine::Application::setTargetFrameRate(60);

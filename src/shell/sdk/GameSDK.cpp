@@ -40,7 +40,7 @@ std::vector<I*> present(const std::vector<GameSDK::Entry<I>>& list) {
 // The wrapper on the scene object of that name: the object and its component are made (and kept across
 // scene loads) the first time, and found again after a restart.
 template <class T>
-T* GameSDK::findOrCreate(const char* objectName) {
+T* GameSDK::findOrCreate(const char* objectName, const char* className) {
   engine::GameObject* object = engine::GameObject::Find(objectName);
   if (!object) {
     object = engine::GameObject::Create(objectName);
@@ -49,7 +49,8 @@ T* GameSDK::findOrCreate(const char* objectName) {
   }
   T* component = object->GetComponent<T>();
   if (!component)
-    engine::Debug::LogError("[GameSDK.Init] the scene object {0} has no {0} component; that SDK is left out", objectName);
+    engine::Debug::LogError("[GameSDK.Init] the scene object {0} has no {1} component; that SDK is left out", objectName,
+                            className);
   return component;
 }
 
@@ -60,6 +61,11 @@ void GameSDK::addUnique(engine::Component* component) {
 }
 
 void GameSDK::Init(engine::GameObject* go) {
+  // Purchase wrappers go onto this object: without it the SDKs would start half made.
+  if (!go) {
+    engine::Debug::LogError("[GameSDK.Init] no scene object was given; the SDKs are not started");
+    return;
+  }
   engine::Debug::Log("SDK Begin Init");
   _allSDKs.emplace();
   _loginSDKList.emplace();
@@ -68,10 +74,10 @@ void GameSDK::Init(engine::GameObject* go) {
   _game = engine::refOf(go);
   _InitBugly(false);
 
-  QuickSDKAPI* quick = findOrCreate<QuickSDKAPI>(QuickSDKAPI::kObjectName);
+  QuickSDKAPI* quick = findOrCreate<QuickSDKAPI>(QuickSDKAPI::kObjectName, "QuickSDKAPI");
   _quickSDK = engine::refOf(quick);
   if (quick) _loginSDKList->push_back({engine::refOf<engine::Component>(quick)});
-  AdsTradplus* ads = findOrCreate<AdsTradplus>(AdsTradplus::kObjectName);
+  AdsTradplus* ads = findOrCreate<AdsTradplus>(AdsTradplus::kObjectName, "AdsTradplus");
   _adsTradplus = engine::refOf(ads);
   if (ads) _adsPlayerList->push_back({engine::refOf<engine::Component>(ads)});
 

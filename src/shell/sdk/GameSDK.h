@@ -80,7 +80,7 @@ class GameSDK {
  private:
   static void _InitBugly(bool isDebug);
   template <class T>
-  static T* findOrCreate(const char* objectName);
+  static T* findOrCreate(const char* objectName, const char* className);
   static bool ready(const char* operation);
   static void addUnique(engine::Component* component);
 

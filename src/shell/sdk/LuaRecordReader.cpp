@@ -1,5 +1,7 @@
 #include "shell/sdk/LuaRecordReader.h"
 
+#include <fmt/format.h>
+
 #include <cmath>
 #include <limits>
 
@@ -30,6 +32,12 @@ LuaRecordReader::LuaRecordReader(const luavm::Table& table, std::string operatio
   if (!table_) engine::Debug::LogError("[{0}] no table was given; every field is empty", operation_);
   else if (!table_.live()) engine::Debug::LogError("[{0}] the table belongs to a Lua run that has ended", operation_);
   else usable_ = true;
+  failed_ = !usable_;
+}
+
+void LuaRecordReader::refuse(std::string_view key, const std::string& why) const {
+  engine::Debug::LogError("[{0}] key \"{1}\" holds {2}; it is left empty", operation_, key, why);
+  failed_ = true;
 }
 
 bool LuaRecordReader::present(std::string_view key, luavm::Type want) const {
@@ -37,15 +45,20 @@ bool LuaRecordReader::present(std::string_view key, luavm::Type want) const {
   const luavm::Type type = table_.typeOf(key);
   if (type == luavm::Type::Nil) return false;
   const bool fits = type == want || (want == luavm::Type::String && type == luavm::Type::Number);
-  if (!fits) {
-    engine::Debug::LogError("[{0}] key \"{1}\" holds {2}, not {3}; it is left empty", operation_, key, typeName(type),
-                            want == luavm::Type::String ? "a text" : "a number");
-  }
+  if (!fits) refuse(key, fmt::format("{0}, not {1}", typeName(type), want == luavm::Type::String ? "a text" : "a number"));
   return fits;
 }
 
 std::string LuaRecordReader::text(std::string_view key) const {
   if (!present(key, luavm::Type::String)) return {};
+  if (table_.typeOf(key) == luavm::Type::Number) {
+    // Lua would write these as "nan" or "inf", which no record field means.
+    const double v = table_.get<double>(key).value_or(0);
+    if (!std::isfinite(v)) {
+      refuse(key, fmt::format("{0}, not a finite number", v));
+      return {};
+    }
+  }
   return table_.get<std::string>(key).value_or(std::string());
 }
 
@@ -53,7 +66,7 @@ int32_t LuaRecordReader::int32(std::string_view key) const {
   if (!present(key, luavm::Type::Number)) return 0;
   const double v = table_.get<double>(key).value_or(0);
   if (std::floor(v) != v || v < std::numeric_limits<int32_t>::min() || v > std::numeric_limits<int32_t>::max()) {
-    engine::Debug::LogError("[{0}] key \"{1}\" holds {2}, not a 32-bit whole number; it is left empty", operation_, key, v);
+    refuse(key, fmt::format("{0}, not a 32-bit whole number", v));
     return 0;
   }
   return static_cast<int32_t>(v);
@@ -61,7 +74,12 @@ int32_t LuaRecordReader::int32(std::string_view key) const {
 
 float LuaRecordReader::float32(std::string_view key) const {
   if (!present(key, luavm::Type::Number)) return 0;
-  return static_cast<float>(table_.get<double>(key).value_or(0));
+  const double v = table_.get<double>(key).value_or(0);
+  if (!std::isfinite(v) || std::fabs(v) > std::numeric_limits<float>::max()) {
+    refuse(key, fmt::format("{0}, not a 32-bit number", v));
+    return 0;
+  }
+  return static_cast<float>(v);
 }
 
 }  // namespace shell

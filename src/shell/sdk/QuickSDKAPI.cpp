@@ -5,8 +5,8 @@
 #include "platform/engine/Debug.h"
 #include "platform/engine/GameObject.h"
 #include "platform/sdks/ChannelSdk.h"
+#include "platform/sdks/Reply.h"
 #include "shell/sdk/LuaHandler.h"
-#include "shell/sdk/LuaRecordReader.h"
 #include "shell/sdk/SDKCodes.h"
 
 namespace shell {
@@ -97,8 +97,7 @@ std::optional<std::string> QuickSDKAPI::GetCurrentToken() {
 
 int32_t QuickSDKAPI::GetLoginType() { return code(LoginType::QuickSDK); }
 
-sdks::ChannelRole QuickSDKAPI::ReadRole(const luavm::Table& parms, bool full, const std::string& operation) {
-  LuaRecordReader in(parms, operation);
+sdks::ChannelRole QuickSDKAPI::ReadRole(const LuaRecordReader& in, bool full) {
   sdks::ChannelRole r;
   r.gameRoleBalance = in.text("gameRoleBalance");
   r.gameRoleID = in.text("gameRoleID");
@@ -122,8 +121,7 @@ sdks::ChannelRole QuickSDKAPI::ReadRole(const luavm::Table& parms, bool full, co
   return r;
 }
 
-sdks::ChannelOrder QuickSDKAPI::ReadOrder(const luavm::Table& parms, const std::string& operation) {
-  LuaRecordReader in(parms, operation);
+sdks::ChannelOrder QuickSDKAPI::ReadOrder(const LuaRecordReader& in) {
   sdks::ChannelOrder o;
   o.goodsID = in.text("goodsID");
   o.goodsName = in.text("goodsName");
@@ -138,8 +136,7 @@ sdks::ChannelOrder QuickSDKAPI::ReadOrder(const luavm::Table& parms, const std::
   return o;
 }
 
-sdks::ChannelShare QuickSDKAPI::ReadShare(const luavm::Table& parms, const std::string& operation) {
-  LuaRecordReader in(parms, operation);
+sdks::ChannelShare QuickSDKAPI::ReadShare(const LuaRecordReader& in) {
   sdks::ChannelShare s;
   s.title = in.text("title");
   s.content = in.text("content");
@@ -154,26 +151,39 @@ sdks::ChannelShare QuickSDKAPI::ReadShare(const luavm::Table& parms, const std::
 
 void QuickSDKAPI::DoPay(luavm::Table parms) {
   showLog("DoPay", "");
-  sdks::ChannelOrder order = ReadOrder(parms, "QuickSDKAPI.DoPay");
-  sdks::ChannelRole role = ReadRole(parms, false, "QuickSDKAPI.DoPay");
-  sdk().pay(order, role);
+  const LuaRecordReader in(parms, "QuickSDKAPI.DoPay");
+  sdks::ChannelOrder order = ReadOrder(in);
+  sdks::ChannelRole role = ReadRole(in, false);
+  if (!in.failed()) {
+    sdk().pay(order, role);
+    return;
+  }
+  // A blanked field would charge for something else: the order stays here, and Lua hears of a failed
+  // payment the way the channel reports one, on a later frame.
+  engine::Debug::LogError("[QuickSDKAPI.DoPay] the order cannot be read; it is not sent");
+  sdks::replyAfterFrames(gameObject() ? gameObject()->name() : kObjectName, "onPayFailed",
+                         sdks::ChannelSdk::payJson({"", order.cpOrderID, order.extrasParams}), 1);
 }
 
 void QuickSDKAPI::DoEnterYunKeFuCenter(luavm::Table parms) {
-  sdk().enterYunKeFuCenter(ReadRole(parms, false, "QuickSDKAPI.DoEnterYunKeFuCenter"));
+  sdk().enterYunKeFuCenter(ReadRole(LuaRecordReader(parms, "QuickSDKAPI.DoEnterYunKeFuCenter"), false));
 }
 
-void QuickSDKAPI::DoCallSDKShare(luavm::Table parms) { sdk().share(ReadShare(parms, "QuickSDKAPI.DoCallSDKShare")); }
+void QuickSDKAPI::DoCallSDKShare(luavm::Table parms) {
+  sdk().share(ReadShare(LuaRecordReader(parms, "QuickSDKAPI.DoCallSDKShare")));
+}
 
-void QuickSDKAPI::OnCreatRole(luavm::Table parms) { sdk().createRole(ReadRole(parms, true, "QuickSDKAPI.OnCreatRole")); }
+void QuickSDKAPI::OnCreatRole(luavm::Table parms) {
+  sdk().createRole(ReadRole(LuaRecordReader(parms, "QuickSDKAPI.OnCreatRole"), true));
+}
 
 void QuickSDKAPI::OnEnterGame(luavm::Table parms) {
   sdk().callFunction(kFunctionRealName);
-  sdk().enterGame(ReadRole(parms, true, "QuickSDKAPI.OnEnterGame"));
+  sdk().enterGame(ReadRole(LuaRecordReader(parms, "QuickSDKAPI.OnEnterGame"), true));
 }
 
 void QuickSDKAPI::OnUpdateRoleInfo(luavm::Table parms) {
-  sdk().updateRole(ReadRole(parms, true, "QuickSDKAPI.OnUpdateRoleInfo"));
+  sdk().updateRole(ReadRole(LuaRecordReader(parms, "QuickSDKAPI.OnUpdateRoleInfo"), true));
 }
 
 bool QuickSDKAPI::IsFuctionSupport(int32_t type) {

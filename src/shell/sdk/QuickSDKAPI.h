@@ -7,6 +7,7 @@
 #include "platform/luavm/Table.h"
 #include "platform/sdks/ChannelListener.h"
 #include "shell/sdk/IThirdPartLogin.h"
+#include "shell/sdk/LuaRecordReader.h"
 
 namespace shell {
 
@@ -76,9 +77,9 @@ class QuickSDKAPI : public sdks::ChannelListener, public IThirdPartLogin {
   void onPrivaceRefuse() override;
 
   // Record builders, key by key (the basic nine role keys, or all seventeen).
-  static sdks::ChannelRole ReadRole(const luavm::Table& parms, bool full, const std::string& operation);
-  static sdks::ChannelOrder ReadOrder(const luavm::Table& parms, const std::string& operation);
-  static sdks::ChannelShare ReadShare(const luavm::Table& parms, const std::string& operation);
+  static sdks::ChannelRole ReadRole(const LuaRecordReader& in, bool full);
+  static sdks::ChannelOrder ReadOrder(const LuaRecordReader& in);
+  static sdks::ChannelShare ReadShare(const LuaRecordReader& in);
 
   static void showLog(const std::string& title, const std::string& message);
 

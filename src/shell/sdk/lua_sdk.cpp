@@ -1,8 +1,10 @@
 #include "shell/sdk/lua_sdk.h"
 
+#include <utility>
 #include <vector>
 
 #include "platform/assets/Sprite.h"
+#include "platform/engine/ComponentRegistry.h"
 #include "platform/luavm/Class.h"
 #include "shell/sdk/AdsDebug.h"
 #include "shell/sdk/AdsIronSource.h"
@@ -47,8 +49,18 @@ std::vector<engine::Component*> getAdsPlayers() { return components(GameSDK::Get
 std::vector<engine::Component*> getLoginSdks() { return components(GameSDK::GetLoginSdks()); }
 engine::Component* getIAPInstance() { return dynamic_cast<engine::Component*>(GameSDK::GetIAPInstance()); }
 
+// Known to the component registry too, so that content adds and finds it by name. Never cloned with an
+// instantiated prefab: a wrapper's state is the SDK's, which a copy would not share.
+template <class T>
+void registerComponent(const char* name) {
+  engine::ComponentRegistry::Entry entry = engine::ComponentRegistry::entryFor<T>(name);
+  entry.cloner = nullptr;
+  engine::ComponentRegistry::add(std::move(entry));
+}
+
 template <class T>
 luavm::Class<T> component(const char* name) {
+  registerComponent<T>(name);
   luavm::Class<T> c(name);
   c.template base<engine::Component>().template base<engine::Object>();
   c.template method<&T::IsInitialized>("IsInitialized").template method<&T::Clear>("Clear");
@@ -247,6 +259,7 @@ void describeSignInAndAnalytics() {
       .method<&AppsFlyerAPI::onAppOpenAttributionFailure>("onAppOpenAttributionFailure");
   tracker<FireBaseAPI>("FireBaseAPI");
 
+  registerComponent<BytedanceAppLogSDK>("BytedanceAppLogSDK");
   luavm::Class<BytedanceAppLogSDK>("BytedanceAppLogSDK")
       .base<engine::Component>()
       .base<engine::Object>()
@@ -259,6 +272,7 @@ void describeSignInAndAnalytics() {
       .method<&BytedanceAppLogSDK::OnEventQuest>("OnEventQuest")
       .method<&BytedanceAppLogSDK::OnCustomEvent>("OnCustomEvent");
 
+  registerComponent<TencentGDTSDK>("TencentGDTSDK");
   luavm::Class<TencentGDTSDK>("TencentGDTSDK")
       .base<engine::Component>()
       .base<engine::Object>()

@@ -74,7 +74,7 @@ std::vector<FileTransfers::Done> FileTransfers::Collect() {
     http::RequestPtr request = std::move(slot.request);
     --_transferring;
     if (slot.install->large) --_largeTransferring;
-    _transferredDone += request->downloadedBytes() - std::min(request->downloadedBytes(), request->resumeOffset());
+    _transferredDone += request->receivedBytes();
     if (request->succeeded()) {
       if (slot.install->large) continue;  // started when the file was whole
       // The client worked the checksum out as it wrote the file; the file is read again only without it.
@@ -114,7 +114,7 @@ uint64_t FileTransfers::TransferredBytes() const {
   uint64_t bytes = _transferredDone;
   for (const auto& slot : _slots)
     if (slot.request)
-      bytes += slot.request->downloadedBytes() - std::min(slot.request->downloadedBytes(), slot.request->resumeOffset());
+      bytes += slot.request->receivedBytes();
   return bytes;
 }
 

@@ -10,6 +10,7 @@
 
 #include "platform/engine/Debug.h"
 #include "platform/http/Request.h"
+#include "platform/luavm/CappedAllocator.h"
 #include "platform/luavm/Env.h"
 #include "platform/luavm/Protected.h"
 #include "shell/update/GatewayAddress.h"
@@ -98,17 +99,30 @@ bool LuaGatewayAdapter::Run(const std::string& text, std::string& error) {
   luavm::Table params;
   ChunkBudget budget{std::chrono::steady_clock::now() + std::chrono::milliseconds(chunkTimeLimitMilliseconds),
                      chunkInstructionLimit};
-  luavm::Result<> done = luavm::protect(env->state(), [&](lua_State* L) {
-    // Mode "t": a precompiled chunk is refused before it runs.
-    if (luaL_loadbufferx(L, text.data(), text.size(), "chunk", "t") != LUA_OK) lua_error(L);
-    BudgetScope limit(L, budget);
-    lua_call(L, 0, 1);
-    if (lua_isnil(L, -1)) return;
-    if (!lua_istable(L, -1)) luavm::raise(L, fmt::format("the gateway chunk returned a {0}, not a table", luaL_typename(L, -1)));
-    params = luavm::Table(luavm::Reference::at(L, -1));
-  });
+  // Work inside one C function (string.rep of a gigabyte) runs no instruction for the hook to count: the
+  // chunk's memory is capped, and the deadline is checked at each of its allocations as well.
+  luavm::CappedAllocator memory(static_cast<size_t>(chunkMemoryLimitBytes), env->allocator());
+  memory.setDeadline(budget.deadline);
+  luavm::Result<> done = [&] {
+    luavm::Allocator::Scope capped(env->state(), memory);
+    return luavm::protect(env->state(), [&](lua_State* L) {
+      // Mode "t": a precompiled chunk is refused before it runs.
+      if (luaL_loadbufferx(L, text.data(), text.size(), "chunk", "t") != LUA_OK) lua_error(L);
+      BudgetScope limit(L, budget);
+      lua_call(L, 0, 1);
+      if (lua_isnil(L, -1)) return;
+      if (!lua_istable(L, -1))
+        luavm::raise(L, fmt::format("the gateway chunk returned a {0}, not a table", luaL_typename(L, -1)));
+      params = luavm::Table(luavm::Reference::at(L, -1));
+    });
+  }();
   if (!done) {
-    error = done.error();
+    // Lua says only "not enough memory" (or fails in its error handling) when a request was refused.
+    using Refusal = luavm::CappedAllocator::Refusal;
+    if (memory.refusal() == Refusal::Deadline) error = "the gateway chunk ran longer than its limit";
+    else if (memory.refusal() == Refusal::Limit && done.error().find("not enough memory") != std::string::npos)
+      error = fmt::format("the gateway chunk needed more than its memory limit of {0} bytes", chunkMemoryLimitBytes);
+    else error = done.error();
     return false;
   }
   if (!params) return false;  // nil: a failed request without an error text

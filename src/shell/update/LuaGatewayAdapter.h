@@ -19,9 +19,11 @@ namespace shell {
 class LuaGatewayAdapter : public IGatewayAdapter, public std::enable_shared_from_this<LuaGatewayAdapter> {
  public:
   static constexpr std::string_view kFileName = "version.gw";
-  // A gateway chunk that runs past either limit fails like any other gateway failure.
+  // A gateway chunk that runs past any limit fails like any other gateway failure. A gateway file is at
+  // most IGatewayAdapter::kMaxDocumentBytes: its table needs a small part of the memory limit.
   static inline int64_t chunkInstructionLimit = 50'000'000;
   static inline int32_t chunkTimeLimitMilliseconds = 1000;
+  static inline int64_t chunkMemoryLimitBytes = int64_t{64} << 20;
 
   engine::Task MakeRequest(int32_t timeout) override;
   // False also once the Lua environment that ran the chunk is gone.

@@ -37,9 +37,10 @@ class UpdaterHander {
 
   float progress = 0;
   std::string lastInfo;
-  uint32_t totalByte = 0;
+  // Sums of a run, which may pass 4 GiB; each file's own size is 32-bit, as the checklist keeps it.
+  uint64_t totalByte = 0;
   float totalMegabyte = 0;
-  uint32_t downloadedByte = 0;
+  uint64_t downloadedByte = 0;
   uint32_t currentDownloadResByte = 0;
   std::string forceUpdateURL;
   std::string downloadSpeedFormat;

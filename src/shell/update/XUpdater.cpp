@@ -41,7 +41,17 @@ constexpr float kMobileDownloadQuestionMegabytes = 20;
 // A download run reports at least this often, also while nothing moves.
 constexpr float kQuietReportSeconds = 0.5f;
 
-float fraction(uint32_t done, uint32_t total) { return total == 0 ? 0.0f : static_cast<float>(done) / static_cast<float>(total); }
+float fraction(uint64_t done, uint64_t total) {
+  return total == 0 ? 0.0f : static_cast<float>(static_cast<double>(done) / static_cast<double>(total));
+}
+
+// A run's size as the reports show it: megabytes with two decimals, kilobytes below a hundredth of one,
+// which would read "0.00M".
+std::string sizeText(uint64_t bytes) {
+  const double megabytes = static_cast<double>(bytes) / (1 << 20);
+  if (megabytes < 0.01) return fmt::format("{0:.2f}K", static_cast<double>(bytes) / 1024);
+  return fmt::format("{0:.2f}M", megabytes);
+}
 
 // Wall-clock seconds: transfers take wall time also in fixed-step runs, where the engine's clocks count frames.
 float wallSeconds() {
@@ -133,9 +143,15 @@ void XUpdater::_PostError(UpdateStage stage) {
   _Report(stage, 1, "");
 }
 
+void XUpdater::_PostErrorAtProgress(UpdateStage stage) {
+  if (_has_error) return;
+  _has_error = true;
+  _Report(stage, _updaterHander ? _updaterHander->progress : 0, "");
+}
+
 void XUpdater::_Unexpected(const char* step, const std::exception& e) {
   engine::Debug::LogException(fmt::format("[XUpdater.{0}] {1}", step, e.what()));
-  _PostError(UpdateStage::LagNet);
+  _PostErrorAtProgress(UpdateStage::LagNet);
 }
 
 std::string XUpdater::_resourceRoot() {
@@ -196,7 +212,7 @@ engine::Task XUpdater::_DoUpdate(bool verifyLocalChecklist) {
     if (!minAppVersion) {
       engine::Debug::LogError("[XUpdater._DoUpdate] the gateway's minAppVersion '{0}' is not a version",
                               gw->minAppVersion().value_or(""));
-      _PostError(UpdateStage::LagNet);
+      _PostErrorAtProgress(UpdateStage::LagNet);
       co_return;
     }
     if (MyAppInfo::appVersionCode() < *minAppVersion) {
@@ -246,7 +262,7 @@ engine::Task XUpdater::_FetchlocalChecklist(bool verifyLocalChecklist) {
     auto shipped = shippedText ? XChecklist::CreateFromData(std::move(*shippedText)) : nullptr;
     if (!shipped) {
       engine::Debug::LogError("[XUpdater._FetchlocalChecklist] the shipped checklist cannot be read: {0}", shippedPath);
-      _PostError(UpdateStage::LagNet);
+      _PostErrorAtProgress(UpdateStage::LagNet);
       co_return;
     }
     _templocalChecklist = shipped;
@@ -291,7 +307,7 @@ engine::Task XUpdater::_UpdateResource() {
     if (!http::urls::isWeb(root)) {
       // A gateway may send the client to another server, never to its own files.
       engine::Debug::LogError("[XUpdater._UpdateResource] refused the resource root {0}: only http and https", root);
-      _PostError(UpdateStage::LagNet);
+      _PostErrorAtProgress(UpdateStage::LagNet);
       co_return;
     }
     const int32_t announced = gw->resVersion();
@@ -363,13 +379,13 @@ engine::Task XUpdater::_UpdateResource() {
 
 void XUpdater::_BeginDownloadRun(UpdaterHander& hander, const DownloadQueue& queue, const char* logPrefix) {
   hander.downloadedByte = 0;
-  uint32_t total = 0;
+  uint64_t total = 0;
   for (const auto& file : queue.needDownloadFiles) total += file->size;
   hander.totalByte = total;
   hander.totalMegabyte = static_cast<float>(static_cast<double>(total) / (1 << 20));
   hander.filesDone = 0;
   hander.filesTotal = static_cast<int32_t>(queue.needDownloadFiles.size());
-  _Report(UpdateStage::DownloadRes, 0, fmt::format("{0:.2f}M", hander.totalMegabyte));
+  _Report(UpdateStage::DownloadRes, 0, sizeText(total));
   engine::Debug::Log("[{0}] Start update download count({1}) total({2}KB)", logPrefix, queue.needDownloadFiles.size(),
                      total / 1024);
 }
@@ -477,7 +493,7 @@ engine::Task XUpdater::_DownloadBaseResourceList(std::shared_ptr<UpdatePlan> pla
                               *error);
     }
     if (*saved != 2) {
-      _PostError(UpdateStage::LagNet);
+      _PostErrorAtProgress(UpdateStage::LagNet);
       co_return;
     }
     GamePrefs::SaveInt(externalCheckListDependAppVersionPrefKey, MyAppInfo::appVersionCode());
@@ -520,19 +536,21 @@ engine::Task XUpdater::_DownloadResourceFiles(std::shared_ptr<DownloadQueue> que
     std::shared_ptr<XChecklist::File> askAbout;
 
     auto info = [&](bool afterFile) {
-      std::string text = fmt::format("{0:.2f}M    {1}", hander->totalMegabyte, hander->downloadSpeedFormat);
+      std::string text = fmt::format("{0}    {1}", sizeText(hander->totalByte), hander->downloadSpeedFormat);
       return afterFile ? text + " " : text;
     };
     auto measure = [&] {
-      hander->downloadedByte = static_cast<uint32_t>(
-          std::min<uint64_t>(installedBytes + transfers.BytesInFlight(), hander->totalByte));
+      hander->downloadedByte = std::min<uint64_t>(installedBytes + transfers.BytesInFlight(), hander->totalByte);
       hander->progress = fraction(hander->downloadedByte, hander->totalByte);
       const float now = wallSeconds();
       const float done = static_cast<float>(static_cast<double>(transfers.TransferredBytes()) / (1 << 20));
-      // The first sample comes with the first bytes, so that the text is never blank while files arrive.
+      // The first sample comes with the first bytes, so that the text is never blank while files arrive;
+      // it still spans the least time between samples, since the first bytes come in a burst and a few
+      // milliseconds of it would read as many times the rate the server sends at.
       const bool first = hander->averageCount == 0 && done > 0 && now > hander->lastNodeTime;
       if (!first && now - hander->lastNodeTime <= hander->timeThreshold) return;
-      const float speed = std::max(0.0f, done - hander->lastNodeProcess) / (now - hander->lastNodeTime);
+      const float span = std::max(now - hander->lastNodeTime, hander->timeThreshold);
+      const float speed = std::max(0.0f, done - hander->lastNodeProcess) / span;
       // Until the ring is full, the mean is over this run's samples only.
       const float average =
           _CalDownloadAverage(hander->averageCount, std::min(hander->averageCount + 1, UpdaterHander::MAX_AVERAGE_COUNT),
@@ -716,7 +734,7 @@ engine::Task XUpdater::_DoDwonloadMods(std::vector<std::string> bundleNames) {
     engine::Debug::Log("[XUpdater._DoDwonloadMods] Download complete");
     for (const auto& bundle : fetched) bundle->location = Location::Data;
     if (!current->Save(_InstalledChecklistPath(), false)) {
-      _PostError(UpdateStage::LagNet);
+      _PostErrorAtProgress(UpdateStage::LagNet);
       co_return;
     }
     GamePrefs::SaveInt(externalCheckListDependAppVersionPrefKey, MyAppInfo::appVersionCode());

@@ -111,7 +111,11 @@ class XUpdater {
   // Stops the run; the handler of the next run, when given, keeps its callbacks.
   static void _Stop(const std::shared_ptr<UpdaterHander>& next);
   static void _Report(UpdateStage stage, float progress, const std::string& info);
+  // The first error of a run, reported with progress 1 as the player is told of a failed connection.
   static void _PostError(UpdateStage stage);
+  // A failure of the shell's own that the driver's list of failures does not name (a setting it refuses, a
+  // save that failed, a step that threw): reported once like _PostError, with the progress the run reached.
+  static void _PostErrorAtProgress(UpdateStage stage);
   // A failure nobody foresaw inside a step: logged, and the run ends with LagNet.
   static void _Unexpected(const char* step, const std::exception& e);
   static std::string _resourceRoot();

@@ -184,6 +184,33 @@ TEST(LuaEnvMemory, OutOfMemoryIsReportedNotFatal) {
   EXPECT_EQ(env->getGlobal<int>("ok"), 2);
 }
 
+// A cap that stands in for a while passes every block to the state's own allocator, which keeps its count
+// across blocks made under the cap and freed after it, and the other way round.
+TEST(LuaEnvMemory, ACapForAWhileOverTheStatesOwnAllocator) {
+  auto own = std::make_shared<luavm::CappedAllocator>(size_t{64} << 20);
+  auto env = Env::create({own});
+  ASSERT_TRUE(env);
+  ASSERT_TRUE(env->doString("old = string.rep('o', 2^20)").ok());
+  const size_t before = own->used();
+  {
+    luavm::CappedAllocator cap(size_t{4} << 20, env->allocator());
+    luavm::Allocator::Scope scope(env->state(), cap);
+    ASSERT_TRUE(env->doString("old = nil collectgarbage() kept = string.rep('k', 2^20)").ok());
+    luavm::Result<> big = env->doString("big = string.rep('b', 2^23)");
+    ASSERT_FALSE(big.ok());
+    EXPECT_NE(big.error().find("not enough memory"), std::string::npos) << big.error();
+    EXPECT_EQ(cap.refusal(), luavm::CappedAllocator::Refusal::Limit);
+    cap.setDeadline(luavm::CappedAllocator::Clock::now());
+    EXPECT_FALSE(env->doString("late = string.rep('l', 2^10)").ok());
+    EXPECT_EQ(cap.refusal(), luavm::CappedAllocator::Refusal::Deadline);
+  }
+  ASSERT_TRUE(env->doString("kept = nil collectgarbage() big = string.rep('b', 2^23)").ok());
+  EXPECT_GT(own->used(), before + (size_t{7} << 20));
+  ASSERT_TRUE(env->doString("big = nil collectgarbage()").ok());
+  EXPECT_LT(own->used(), before);
+  EXPECT_EQ(own->used(), env->memoryInUse());
+}
+
 TEST(LuaEnvMemory, NoStateWithoutMemory) {
   testsupport::LogCapture log;
   auto env = Env::create({std::make_shared<luavm::CappedAllocator>(2 * 1024)});

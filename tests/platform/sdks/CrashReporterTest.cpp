@@ -15,6 +15,7 @@
 
 #include "platform/engine/Debug.h"
 #include "support/LogCapture.h"
+#include "support/Process.h"
 #include "support/TempDir.h"
 
 namespace {
@@ -90,6 +91,23 @@ TEST_F(CrashReporterTest, UncaughtExceptionIsReportedWithItsMessage) {
   const std::string report = read(reports[0]);
   EXPECT_NE(report.find("signal: 6 (SIGABRT)"), std::string::npos) << report;
   EXPECT_NE(report.find("uncaught exception: boom in a worker"), std::string::npos) << report;
+}
+
+// The thread's own stack is used up, so the handler can only run on a stack of its own, which every
+// thread the engine starts has, also one started before the handler was enabled.
+TEST_F(CrashReporterTest, AStackOverflowOnAThreadTheEngineStartedIsReported) {
+  for (const char* where : {"pool", "thread"}) {
+    SCOPED_TRACE(where);
+    const fs::path reports = folder / where;
+    const auto outcome = testsupport::runProcess({GS_STACK_OVERFLOW_CHILD, reports.string(), where},
+                                               fs::path(dir / where) / "tmp");
+    EXPECT_EQ(outcome.status, -1) << outcome.err;  // ended by the signal
+    const auto found = reportsIn(reports);
+    ASSERT_EQ(found.size(), 1u) << outcome.err;
+    const std::string report = read(found[0]);
+    EXPECT_NE(report.find("signal: 11 (SIGSEGV)"), std::string::npos) << report;
+    EXPECT_NE(report.find("app id: app-overflow"), std::string::npos) << report;
+  }
 }
 
 TEST_F(CrashReporterTest, WithoutTheHandlerNoReportIsWritten) {

@@ -43,6 +43,21 @@ TEST_F(ScenarioTest, ListsAnswerInTurnAndRepeatTheLastKeyedEntriesComeFirst) {
   EXPECT_TRUE(s.next("ads", "show").succeeded());
 }
 
+TEST_F(ScenarioTest, NumbersReadAsTheShortestTextThatMeansThemAndWholeDelaysMayHaveAFraction) {
+  ASSERT_TRUE(Scenario::loadText(R"({"channel": {"login": {"delay": 2.0, "data": {
+      "a": 0.1, "b": 1e-7, "c": 2.0, "d": -0.5, "e": 1e21, "f": 12345678901234567890, "g": 3}}}})", "s.json"));
+  const Scenario::Answer a = Scenario::current().next("channel", "login");
+  EXPECT_EQ(a.delay, 2);
+  const std::vector<std::pair<const char*, const char*>> texts = {
+      {"a", "0.1"}, {"b", "1e-07"}, {"c", "2"}, {"d", "-0.5"}, {"e", "1e+21"}, {"f", "12345678901234567890"}, {"g", "3"}};
+  for (const auto& [key, text] : texts) EXPECT_EQ(a.value(key), text) << key;
+}
+
+TEST_F(ScenarioTest, AFileMayStartWithAByteOrderMark) {
+  ASSERT_TRUE(Scenario::loadText("\xEF\xBB\xBF{\"ads\": {\"init\": {\"result\": \"failure\"}}}", "bom.json"));
+  EXPECT_EQ(Scenario::current().next("ads", "init").result, "failure");
+}
+
 TEST_F(ScenarioTest, UnknownSdksCallsAndFieldsAreLoggedAndIgnored) {
   ASSERT_TRUE(Scenario::loadText(R"({"payments": {}, "channel": {"logn": {}, "login:5": {}, "init": {"reslt": "x"}},
                                      "ads": {"show": {"result": "skipped"}}})", "s.json"));
@@ -76,6 +91,13 @@ TEST_F(ScenarioTest, MalformedFilesAreRefusedNamingWhatIsWrongAndKeepTheCurrentS
       {R"({"channel": {"pay": {"data": []}}})", "bad.json: channel.pay.data must be an object, not an array"},
       {R"({"channel": {"pay": {"data": {"orderId": {}}}}})",
        "bad.json: channel.pay.data.orderId must be a text, number or boolean, not an object"},
+      // A key given twice would leave one of the two answers unused without a word.
+      {R"({"ads": {}, "ads": {}})", "bad.json: the SDK \"ads\" is given twice"},
+      {R"({"channel": {"login": {}, "login": {"result": "failure"}}})", "bad.json: channel.login is given twice"},
+      {R"({"channel": {"pay": [{}, {"result": "cancel", "result": "failure"}]}})",
+       "bad.json: channel.pay[1].result is given twice"},
+      {R"({"channel": {"pay": {"data": {"orderId": "a", "orderId": "b"}}}})",
+       "bad.json: channel.pay.data.orderId is given twice"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.text);

@@ -1,7 +1,9 @@
 // The stand-ins answer as SDKs do: engine messages to the listener object, on later frames.
 #include <gtest/gtest.h>
+#include <rapidjson/document.h>
 
 #include <fstream>
+#include <limits>
 #include <sstream>
 
 #include "platform/android/AnalyticsBridges.h"
@@ -96,6 +98,34 @@ TEST_F(StandInTest, EveryCallGoesToTheEventLogAndItsFileAsJsonLines) {
   EXPECT_FALSE(sdks::EventLog::instance().writeTo(dir / "no/such/folder/x.jsonl"));
 }
 
+TEST_F(StandInTest, EveryValueIsWrittenAsValidJson) {
+  const double nan = std::numeric_limits<double>::quiet_NaN(), inf = std::numeric_limits<double>::infinity();
+  struct Case {
+    sdks::EventLog::Value value;
+    const char* written;
+  };
+  const std::vector<Case> cases = {
+      {nan, R"("NaN")"},
+      {inf, R"("Infinity")"},
+      {-inf, R"("-Infinity")"},
+      {0.1, "0.1"},
+      {std::string("caf\xC3\xA9"), "\"caf\xC3\xA9\""},  // UTF-8 stays as it is
+      // What is not UTF-8 becomes U+FFFD: a stray byte, a sequence cut short, an overlong form.
+      {std::string("a\xFF" "b"), "\"a\xEF\xBF\xBD" "b\""},
+      {std::string("\xE2\x82"), "\"\xEF\xBF\xBD\xEF\xBF\xBD\""},
+      {std::string("\xC0\xAF"), "\"\xEF\xBF\xBD\xEF\xBF\xBD\""},
+      {std::string("nul\0in", 6), R"("nul\u0000in")"},
+  };
+  for (const Case& c : cases) {
+    const std::string line = sdks::EventLog::toJsonLine({7, "channel", "pay", {{"price", c.value}}});
+    SCOPED_TRACE(line);
+    rapidjson::Document doc;
+    doc.Parse<rapidjson::kParseValidateEncodingFlag>(line.c_str(), line.size());
+    ASSERT_FALSE(doc.HasParseError());
+    EXPECT_NE(line.find(std::string("\"price\":") + c.written + "}"), std::string::npos);
+  }
+}
+
 TEST_F(StandInTest, TheHistoryInMemoryKeepsTheNewestEvents) {
   auto& log = sdks::EventLog::instance();
   for (size_t i = 0; i <= sdks::EventLog::kMaxEvents; ++i) log.record("ads", "n", {{"i", static_cast<int64_t>(i)}});
@@ -125,6 +155,28 @@ TEST_F(StandInTest, RewardedVideoLoadsShowsInOrderAndReloadsAfterTheClose) {
   EXPECT_EQ(methods, (std::vector<std::string>{"OnInitFinish(True)", "OnShowFailed(p)", "OnAdLoaded(p)",
                                                "OnImpression(p)", "OnRewarded(p)", "OnAdClosed(p)", "OnAdLoaded(p)"}));
   EXPECT_TRUE(ads.isReady("p"));
+}
+
+TEST_F(StandInTest, RewardedVideoRetriesAFailedLoadByItselfLessAndLessOften) {
+  auto* listener = engine::GameObject::Create("Ads")->AddComponent<Listener>(
+      std::initializer_list<const char*>{"OnInitFinish", "OnLoadFailed", "OnAdLoaded"});
+  ASSERT_TRUE(sdks::Scenario::loadText(R"({"ads": {"load": {"result": "failure", "delay": 1}}})", "s"));
+  auto& ads = sdks::RewardedVideoSdk::instance();
+  ads.setListener("Ads");
+  ads.init("app");
+  world.step(3);
+  ads.loadRewardedVideo("retried", {});  // a placement of its own: the SDK outlives a test
+  world.step(4000);
+  std::vector<int64_t> failedAt;
+  for (const auto& h : listener->heard)
+    if (h.find("OnLoadFailed") != std::string::npos) failedAt.push_back(std::stoll(h.substr(0, h.find(':'))));
+  // One load asked for, then the SDK's own: never a flood, never given up.
+  ASSERT_GE(failedAt.size(), 5u);
+  EXPECT_LE(failedAt.size(), 12u);
+  for (size_t i = 2; i < failedAt.size(); ++i)
+    EXPECT_GE(failedAt[i] - failedAt[i - 1], failedAt[i - 1] - failedAt[i - 2]) << i;
+  EXPECT_EQ(sdks::EventLog::instance().find("ads", "loadRewardedVideo").size(), 1u);
+  EXPECT_FALSE(ads.isReady("retried"));
 }
 
 }  // namespace

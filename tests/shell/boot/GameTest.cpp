@@ -61,6 +61,8 @@ TEST_F(GameTest, BootRunsItsFirstStepsInTheStartFrameAndLuaInTheNext) {
   world.step();
   EXPECT_TRUE(log.contains("Load gamePrefs path:"));
   EXPECT_TRUE(log.contains("DeviceUDID:"));
+  // Said before the filter rises: a build without the setting sends reports nobody can tell apart.
+  EXPECT_EQ(log.contains("[Game] the crash-report app id is empty"), shell::MyAppInfo::crashReportAppId().empty());
   EXPECT_EQ(engine::Debug::filter(), engine::LogType::Error);
   EXPECT_EQ(engine::Screen::sleepTimeout(), engine::SleepTimeout::NeverSleep);
   EXPECT_EQ(engine::QualitySettings::vSyncCount(), 0);

@@ -80,6 +80,16 @@ TEST_F(AdsTradplusTest, FailedInitialisationLoadsNothing) {
   EXPECT_EQ(calls(), "");
 }
 
+// The player asks for the first ad only; the SDK keeps trying after a failed load, ever less often.
+TEST_F(AdsTradplusTest, AFailedLoadIsFollowedByTheSdksOwnRetries) {
+  script(R"({"ads": {"load": [{"result": "failure"}, {"result": "failure"}, {"result": "success"}]}})");
+  run("CS.GameSDK.StartTradPlusAdPlayer('app', 'pos')");
+  ASSERT_TRUE(world.runUntil([&] { return calls() == "ads.OnReadyToPlay()"; }, 600));
+  EXPECT_EQ(log.count("[AdsTradplus] OnLoadFailed"), 2u);
+  EXPECT_EQ(sdks::EventLog::instance().find("ads", "loadRewardedVideo").size(), 1u);
+  EXPECT_EQ(text("return tostring(ads:Play())"), "true");
+}
+
 TEST_F(AdsTradplusTest, EventsAfterClearAreLoggedAndDropped) {
   run("CS.GameSDK.StartTradPlusAdPlayer('app', 'pos') ads:Clear()");
   step(10);

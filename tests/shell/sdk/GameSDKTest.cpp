@@ -119,6 +119,21 @@ TEST_F(GameSDKTest, ObjectOfTheRightNameWithoutItsComponentIsLeftOutWithAnError)
   EXPECT_EQ(GameSDK::allSDKs().size(), 1u);
   EXPECT_TRUE(GameSDK::IsAllSDKInitialized());
   EXPECT_TRUE(log.containsError("[GameSDK.Init] the scene object QuickSDKAPI has no QuickSDKAPI component"));
+
+  shell::Game::Cleanup();
+  engine::Object::DestroyImmediate(engine::GameObject::Find("AdsTradplusGO"));
+  engine::GameObject::Create("AdsTradplusGO");
+  init();
+  EXPECT_TRUE(log.containsError("[GameSDK.Init] the scene object AdsTradplusGO has no AdsTradplus component"));
+}
+
+TEST_F(GameSDKTest, InitWithoutASceneObjectIsRefusedAtOnce) {
+  run("CS.GameSDK.Init(nil)");
+  EXPECT_TRUE(log.containsError("[GameSDK.Init] no scene object was given; the SDKs are not started"));
+  EXPECT_FALSE(log.contains("SDK Begin Init"));
+  EXPECT_EQ(GameSDK::GetQuickSDK(), nullptr);
+  EXPECT_EQ(engine::GameObject::Find("QuickSDKAPI"), nullptr);
+  EXPECT_EQ(text("return #CS.GameSDK.GetLoginSdks()"), "0");
 }
 
 // A restart: Game.Cleanup clears every wrapper, the next Lua run's Init finds the same objects.

@@ -155,22 +155,57 @@ TEST_F(QuickSDKAPITest, PayReadsTheOrderAndTheBasicRoleKeyByKeyAndReportsTheOutc
   EXPECT_TRUE(log.contains("[QuickSDKAPI] title: DoPay, message: "));
 }
 
-TEST_F(QuickSDKAPITest, ValuesOfTheWrongTypeAreNamedInTheLogAndLeftEmpty) {
-  run("sdk:DoPay({goodsID = {}, count = 'many', amount = 1.5, price = true, gameRoleName = function() end})");
-  const auto paid = sdks::EventLog::instance().find("channel", "pay");
-  ASSERT_EQ(paid.size(), 1u);
-  EXPECT_EQ(paid[0].text("goodsID"), "");
-  EXPECT_EQ(std::get<int64_t>(*paid[0].arg("count")), 0);
-  EXPECT_DOUBLE_EQ(std::get<double>(*paid[0].arg("amount")), 0);
-  for (const char* line : {"[QuickSDKAPI.DoPay] key \"goodsID\" holds a table, not a text",
-                           "[QuickSDKAPI.DoPay] key \"count\" holds a text, not a number",
-                           "[QuickSDKAPI.DoPay] key \"amount\" holds 1.5, not a 32-bit whole number",
-                           "[QuickSDKAPI.DoPay] key \"price\" holds a boolean, not a number",
-                           "[QuickSDKAPI.DoPay] key \"gameRoleName\" holds a function, not a text"})
-    EXPECT_TRUE(log.containsError(line)) << line;
+// An order sent with blanked fields would charge the player for something else: it is not sent, and the
+// payment fails the way a refused one does, a frame later.
+TEST_F(QuickSDKAPITest, AnOrderThatCannotBeReadIsNotSentAndThePaymentFails) {
+  struct Case {
+    const char* order;
+    std::vector<std::string> lines;
+    const char* failed;  // the general table's call
+  };
+  const std::vector<Case> cases = {
+      {"{goodsID = {}, count = 'many', amount = 1.5, price = true, gameRoleName = function() end, "
+       "cpOrderID = 'cp-1', extrasParams = 'x'}",
+       {"[QuickSDKAPI.DoPay] key \"goodsID\" holds a table, not a text",
+        "[QuickSDKAPI.DoPay] key \"count\" holds a text, not a number",
+        "[QuickSDKAPI.DoPay] key \"amount\" holds 1.5, not a 32-bit whole number",
+        "[QuickSDKAPI.DoPay] key \"price\" holds a boolean, not a number",
+        "[QuickSDKAPI.DoPay] key \"gameRoleName\" holds a function, not a text"},
+       "sdk.OnPayFailed(,cp-1,x)"},
+      {"nil", {"[QuickSDKAPI.DoPay] no table was given"}, "sdk.OnPayFailed(,,)"},
+      {"{price = 0/0, cpOrderID = 'cp-2'}", {"[QuickSDKAPI.DoPay] key \"price\" holds "}, "sdk.OnPayFailed(,cp-2,)"},
+      {"{price = 1e300}", {"[QuickSDKAPI.DoPay] key \"price\" holds 1e+300, not a 32-bit number"},
+       "sdk.OnPayFailed(,,)"},
+      {"{amount = math.huge}", {"[QuickSDKAPI.DoPay] key \"amount\" holds inf"}, "sdk.OnPayFailed(,,)"},
+      {"{gameRoleLevel = -1/0}", {"[QuickSDKAPI.DoPay] key \"gameRoleLevel\" holds -inf, not a finite number"},
+       "sdk.OnPayFailed(,,)"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.order);
+    log.clear();
+    clearCalls();
+    run(std::string("sdk:DoPay(") + c.order + ")");
+    EXPECT_EQ(calls(), "");  // never inside the call
+    ASSERT_TRUE(waitForCalls(1));
+    EXPECT_EQ(calls(), c.failed);
+    for (const auto& line : c.lines) EXPECT_TRUE(log.containsError(line)) << line;
+    EXPECT_TRUE(log.containsError("[QuickSDKAPI.DoPay] the order cannot be read; it is not sent"));
+  }
+  EXPECT_TRUE(sdks::EventLog::instance().find("channel", "pay").empty());
   // Not a table at all is misuse at the Lua boundary: Lua gets the error.
   EXPECT_NE(text("local ok, err = pcall(sdk.DoPay, sdk, 5) return tostring(err)").find("table expected"),
             std::string::npos);
+}
+
+TEST_F(QuickSDKAPITest, RoleReportsNameValuesOfTheWrongTypeAndSendTheRestBlank) {
+  sdks::EventLog::instance().clear();
+  run("sdk:OnUpdateRoleInfo({gameRoleID = 'r1', gameRoleLevel = 0/0, gameRolePower = {}})");
+  ASSERT_EQ(eventNames(), "channel.updateRole");
+  EXPECT_EQ(events()[0].text("gameRoleID"), "r1");
+  EXPECT_EQ(events()[0].text("gameRoleLevel"), "");
+  EXPECT_EQ(events()[0].text("gameRolePower"), "");
+  EXPECT_TRUE(log.containsError("[QuickSDKAPI.OnUpdateRoleInfo] key \"gameRoleLevel\" holds "));
+  EXPECT_TRUE(log.containsError("[QuickSDKAPI.OnUpdateRoleInfo] key \"gameRolePower\" holds a table, not a text"));
 }
 
 TEST_F(QuickSDKAPITest, EnterGameAsksForRealNameRegistrationBeforeReportingTheFullRole) {

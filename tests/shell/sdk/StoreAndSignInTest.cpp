@@ -54,6 +54,25 @@ TEST_F(StoreAndSignInTest, SimulatedStoreFillsPricesAndDeliversEveryPurchaseAtOn
   run("store:Clear() store:Buy('gems_60', 1)");
 }
 
+// Content reaches the simulated store and ads the way it adds any component: by the class's name.
+TEST_F(StoreAndSignInTest, EverySdkComponentCanBeAddedAndFoundByName) {
+  auto* go = engine::GameObject::Create("Debug");
+  for (const char* name : {"QuickSDKAPI", "QKGameIOSAPI", "CNOfficialCustomPayAPI", "AdsTradplus", "AdsDebug",
+                           "AdsIronSource", "AdsTencentUnion", "IAPXsolla", "IAPDebug", "IAPGooglePlay", "IAPOneStore",
+                           "IAPEngineStore", "AppleSignAPI", "GoogleSignAPI", "FaceBookAPI", "AppsFlyerAPI",
+                           "FireBaseAPI", "BytedanceAppLogSDK", "TencentGDTSDK"}) {
+    engine::Component* added = go->AddComponent(name);
+    ASSERT_NE(added, nullptr) << name;
+    EXPECT_EQ(go->GetComponent(name), added) << name;
+  }
+  ASSERT_TRUE(env->setGlobal("go", go));
+  run("store = go:GetComponent('IAPDebug') store:InitData(handler('iap', {'OnInitSuccess'}), {}) "
+      "ads = go:GetComponent('AdsDebug') ads:InitData(handler('ads', {'OnReadyToPlay'}))");
+  EXPECT_EQ(calls(), "iap.OnInitSuccess()");
+  step(61);
+  EXPECT_EQ(calls(), "iap.OnInitSuccess() ads.OnReadyToPlay()");
+}
+
 TEST_F(StoreAndSignInTest, AppleSignInFailsAtOnceOnlyOnceAndSignOutLeavesEmptyPreferences) {
   engine::Application::setPersistentDataPath(world.persistentPath());
   shell::GamePrefs::Load();

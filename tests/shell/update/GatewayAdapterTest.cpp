@@ -216,6 +216,40 @@ TEST_F(LuaGatewayAdapterTest, ChunksMustReturnATable) {
   }
 }
 
+// Work inside one C function runs no instruction for a hook to count: the chunk's memory is capped, and
+// its deadline is checked on every allocation too.
+TEST_F(LuaGatewayAdapterTest, ChunksRunUnderAMemoryCapAndTheirDeadlineHoldsInsideCFunctions) {
+  struct Case {
+    const char* name;
+    const char* chunk;
+    int32_t milliseconds;
+    const char* error;
+  };
+  const std::vector<Case> cases = {
+      {"a gigabyte in one call", "return {s = string.rep('x', 2^30)}", 1000, "memory limit"},
+      {"memory that keeps growing", "local t = {} while true do t[#t + 1] = string.rep('x', 2^20) end", 1000,
+       "memory limit"},
+      // A few instructions only, and the deadline long past by the time the table is made.
+      {"a long C call", "local s = string.rep('x', 5e7) return {resVersion = #s}", 1, "ran longer than its limit"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    LuaGatewayAdapter::chunkTimeLimitMilliseconds = c.milliseconds;
+    LuaGatewayAdapter adapter;
+    std::string error;
+    EXPECT_FALSE(adapter.Run(c.chunk, error));
+    EXPECT_NE(error.find(c.error), std::string::npos) << error;
+  }
+  LuaGatewayAdapter::chunkTimeLimitMilliseconds = 1000;
+  // The environment goes on as before, with its memory back.
+  LuaGatewayAdapter adapter;
+  std::string error;
+  ASSERT_TRUE(adapter.Run("return {resVersion = 4, big = string.rep('y', 2^20)}", error)) << error;
+  EXPECT_EQ(adapter.resVersion(), 4);
+  lua.lua("collectgarbage() grown = string.rep('z', 2^27)");
+  EXPECT_LT(lua.env().memoryInUse(), size_t{200} << 20);
+}
+
 TEST_F(LuaGatewayAdapterTest, PrecompiledChunksAreRefused) {
   lua.lua("dumped = string.dump(function() ranDumped = true; return {resVersion = 3} end)");
   auto bytes = lua.env().getGlobal<std::string>("dumped");

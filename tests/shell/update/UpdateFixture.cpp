@@ -203,7 +203,7 @@ std::vector<Report> LuaUpdateRun::reports() {
     auto entry = table->get<luavm::Table>(static_cast<lua_Integer>(i));
     out.push_back({static_cast<UpdateStage>(entry->get<int32_t>("stage").value_or(-1)),
                    static_cast<float>(entry->get<double>("progress").value_or(-1)), entry->get<std::string>("info").value_or(""),
-                   entry->get<uint32_t>("total").value_or(0)});
+                   entry->get<uint64_t>("total").value_or(0)});
   }
   return out;
 }

@@ -86,7 +86,7 @@ struct Report {
   UpdateStage stage;
   float progress;
   std::string info;
-  uint32_t total;  // the handler's totalByte
+  uint64_t total;  // the handler's totalByte
 };
 
 // A Lua environment with the update's classes and a handler that records every report and question

@@ -230,6 +230,27 @@ TEST_F(XUpdaterTest, LargeDownloadsAwayFromWifiAreAskedAbout) {
   }
 }
 
+// The records keep their 32-bit sizes; what a run adds up is 64-bit, so an update past 4 GiB is not
+// taken for a small one and fetched over mobile data without the question.
+TEST_F(XUpdaterTest, TheSizesOfARunAddUpPastFourGigabytes) {
+  engine::Application::setInternetReachability(engine::NetworkReachability::ReachableViaCarrierDataNetwork);
+  shipChecklist(1, {});
+  auto config = makeConfig(2, {Content::bundle("a", "x"), Content::bundle("b", "y")});
+  for (auto& bundle : config.bundles) bundle->size = (1u << 31) + (1u << 20);  // 2 GiB and 1 MiB each
+  writeFile(server.folder() + ContentServer::platformPath("checklist.2"), config.ToJson(false));
+  server.gateway(gatewayJson(2));
+  run.answers({false});
+  ASSERT_EQ(runUpdate(), UpdateStage::LagNet);
+  const uint64_t total = (uint64_t{1} << 32) + (2u << 20);
+  const auto reports = run.reports();
+  const auto totals = std::find_if(reports.begin(), reports.end(), [](const Report& r) { return r.stage == UpdateStage::DownloadRes; });
+  ASSERT_NE(totals, reports.end());
+  EXPECT_EQ(totals->total, total);
+  EXPECT_EQ(totals->info, "4098.00M");
+  EXPECT_EQ(run.questions(), std::vector<std::string>{"DOWNLOAD_WITHOUT_WIFI"});
+  EXPECT_TRUE(log.contains("total(4196352KB)"));
+}
+
 TEST_F(XUpdaterTest, RefusingTheSizeQuestionEndsWithLagNetAndChangesNothing) {
   engine::Application::setInternetReachability(engine::NetworkReachability::ReachableViaCarrierDataNetwork);
   installChecklist(1, {Content::script("main", "old")});
@@ -329,6 +350,7 @@ TEST_F(XUpdaterTest, GatewayAndChecklistFailuresEndWithLagNetAndLeaveNoChecklist
     const char* name;
     std::function<void(ContentServer&)> breakIt;
     std::string logLine;
+    float progress = 1;  // as a failed connection; a failure of the shell's own says how far the run came
   };
   const std::string checklist = "/android2/checklist.2";
   const std::vector<Case> cases = {
@@ -349,7 +371,7 @@ TEST_F(XUpdaterTest, GatewayAndChecklistFailuresEndWithLagNetAndLeaveNoChecklist
        },
        "XUpdater._UpdateResource: parse checklist failed. "},
       {"unreadable minAppVersion", [](ContentServer& s) { s.gateway(gatewayJson(2, "\"minAppVersion\": \"one.two\"")); },
-       "[XUpdater._DoUpdate]"},
+       "[XUpdater._DoUpdate]", 0},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
@@ -362,7 +384,7 @@ TEST_F(XUpdaterTest, GatewayAndChecklistFailuresEndWithLagNetAndLeaveNoChecklist
     update.beginUpdate();
     ASSERT_TRUE(update.runToEnd(world));
     EXPECT_EQ(update.finalStage(), UpdateStage::LagNet);
-    EXPECT_EQ(update.reports().back().progress, 1.0f);
+    EXPECT_EQ(update.reports().back().progress, c.progress);
     EXPECT_TRUE(log.contains(c.logLine)) << c.logLine;
     EXPECT_FALSE(fs::exists(installedPath()));
     EXPECT_FALSE(fs::exists(Content::script("main", "new").persistentPath()));
@@ -630,6 +652,9 @@ TEST_F(XUpdaterTest, TheResourceRootMustBeAWebAddress) {
     update.beginUpdate();
     ASSERT_TRUE(update.runToEnd(world));
     EXPECT_EQ(update.finalStage(), UpdateStage::LagNet);
+    // A failure of its own, not one the player is told of as a failed connection: the figure says how
+    // far the run came (the server checklist was about to be fetched).
+    EXPECT_EQ(update.reports().back().progress, 0.5f);
     EXPECT_TRUE(log.containsError("[XUpdater._UpdateResource] refused the resource root " + root));
     EXPECT_FALSE(fs::exists(installedPath()));
     log.clear();
@@ -785,6 +810,64 @@ TEST_F(XUpdaterTest, SpeedAndTimeLeftFollowTheRateTheServerSends) {
   const double left = last->get<double>("left").value_or(-1);
   EXPECT_GT(left, 0);
   EXPECT_LT(left, 3.0 / 0.3);
+}
+
+// A resumed file already holds part of its bytes: only what the server sends in this run is speed, also
+// when the server ignores the range and sends the whole file again.
+TEST_F(XUpdaterTest, SpeedAfterAResumeCountsOnlyTheBytesOfThisRun) {
+  for (const bool ranges : {true, false}) {
+    SCOPED_TRACE(ranges ? "continued" : "sent again");
+    fs::remove_all(shell::Defines::PersistentDataPath());
+    const Content file = Content::bundle("resumed", randomBytes(400000, 31));
+    content({}, {file});
+    // 250 KB are on disk from an interrupted run; the server sends at 200 KB a second.
+    writeFile(file.persistentPath() + ".temp", file.bytes.substr(0, 250000));
+    writeFile(file.persistentPath() + ".temp.validator",
+              "\"" + std::to_string(std::hash<std::string>{}(file.bytes)) + "\"\n400000\n");
+    auto reply = Route::trickle(file.bytes, 20000, 0.1);
+    reply.ranges = ranges;
+    const std::string path = ContentServer::platformPath(file.serverPath());
+    server.http().route(path, reply);
+    LuaUpdateRun update;
+    update.lua(R"(
+      local record = hander.onUpdateStageChanged
+      speeds = {}
+      hander.onUpdateStageChanged = function(stage)
+        record(stage)
+        if stage == CS.XUpdater.UpdateStage.DownloadRes and hander.downloadSpeedFormat ~= "" then
+          speeds[#speeds + 1] = hander.downloadSpeedFormat
+        end
+      end)");
+    update.beginUpdate();
+    ASSERT_TRUE(update.runToEnd(world));
+    ASSERT_EQ(update.finalStage(), UpdateStage::Finish);
+    ASSERT_EQ(server.http().requests(path).at(0).header("Range"), "bytes=250000-");
+    auto speeds = update.env().getGlobal<std::vector<std::string>>("speeds").value_or(std::vector<std::string>{});
+    ASSERT_GT(speeds.size(), 2u);
+    for (size_t i = 0; i < speeds.size(); ++i) {
+      SCOPED_TRACE(speeds[i]);
+      ASSERT_TRUE(speeds[i].ends_with("KB/S"));
+      // Never more than the server sends; and the bytes that came count from the first (a loaded
+      // machine may receive less, never nothing).
+      EXPECT_LE(std::stod(speeds[i]), 200 * 1.048576 * 1.3);
+      if (i > 0) {
+        EXPECT_GE(std::stod(speeds[i]), 200 * 0.2);
+      }
+    }
+    EXPECT_TRUE(readFile(file.persistentPath()) == file.bytes);
+  }
+}
+
+TEST_F(XUpdaterTest, SizesUnderAHundredthOfAMegabyteReadInKilobytes) {
+  const Content file = Content::script("tiny", randomBytes(1000, 32));
+  content({}, {file});
+  ASSERT_EQ(runUpdate(), UpdateStage::Finish);
+  const auto reports = run.reports();
+  const auto totals = std::find_if(reports.begin(), reports.end(), [](const Report& r) { return r.stage == UpdateStage::DownloadRes; });
+  ASSERT_NE(totals, reports.end());
+  EXPECT_EQ(totals->info, "0.98K");
+  for (auto r = totals + 1; r != reports.end() && r->stage == UpdateStage::DownloadRes && !r->info.empty(); ++r)
+    EXPECT_TRUE(r->info.starts_with("0.98K    ")) << r->info;
 }
 
 }  // namespace
