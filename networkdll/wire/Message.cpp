@@ -1,12 +1,13 @@
 #include "wire/Message.h"
 
+#include <algorithm>
 #include <bit>
 
 namespace netwire {
 
 void MessageWriter::reset() {
   frame_.assign({0, 0, 0, 0, static_cast<uint8_t>(FrameKind::Message)});
-  depth_ = 0;
+  depth_ = deepest_ = 0;
 }
 
 void MessageWriter::scalar(Tag tag, uint64_t bits, int bytes) {
@@ -25,7 +26,7 @@ void MessageWriter::writeString(std::string_view v) {
 
 void MessageWriter::beginStruct() {
   frame_.push_back(static_cast<uint8_t>(Tag::StructBegin));
-  ++depth_;
+  deepest_ = std::max(deepest_, ++depth_);
 }
 
 bool MessageWriter::endStruct() {
