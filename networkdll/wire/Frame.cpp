@@ -128,6 +128,10 @@ FrameDecoder::Status FrameDecoder::next(std::span<const uint8_t>& body) {
   return Status::Frame;
 }
 
+void FrameDecoder::trim(size_t keep) {
+  if (begin_ == end_ && buffer_.size() > keep) clear();
+}
+
 void FrameDecoder::clear() {
   begin_ = end_ = 0;
   error_.clear();
