@@ -13,6 +13,7 @@
 #include <cerrno>
 #include <chrono>
 #include <cstring>
+#include <deque>
 #include <map>
 #include <set>
 #include <vector>
@@ -36,6 +37,9 @@ constexpr size_t kMaxOutput = 64u * 1024 * 1024;
 constexpr size_t kTurnReadBytes = 256 * 1024;
 constexpr int kTurnWork = 1024;
 constexpr size_t kTurnWriteBytes = 256 * 1024;
+// Members written to per turn for broadcasts, the ones waiting longest first: the others gather more
+// lines meanwhile, so that a busy room costs few writes per line and a turn stays short.
+constexpr int kBroadcastFlushesPerTurn = 128;
 // A partial-frame buffer past this is freed once it empties.
 constexpr size_t kKeptInputBuffer = 1024 * 1024;
 
@@ -53,7 +57,7 @@ struct Session {
   bool closing = false;   // removed at the end of the loop's turn
   bool again = false;     // its turn ended with work left
   uint64_t servedIn = 0;  // the loop's turn that served it last
-  bool flushDue = false;  // got broadcasts this turn
+  bool flushDue = false;  // waits in the loop's flushDue
   Clock::time_point lastHeard = Clock::now();
   std::string user;
   std::string room;
@@ -124,7 +128,8 @@ struct GameServer::Loop {
   size_t memory = 0;
   std::map<int, Session> sessions;  // by socket
   std::map<std::string, std::set<int>> rooms;  // chat members by room
-  std::vector<int> again, flushDue;            // sockets with work left from their turn; got broadcasts
+  std::vector<int> again;      // sockets with work left from their turn
+  std::deque<int> flushDue;    // sockets that got broadcasts, in the order they got them
   int nextId = 1;
   uint64_t turn = 0;
   Clock::time_point nextTick = Clock::now();
@@ -145,7 +150,8 @@ struct GameServer::Loop {
     std::vector<epoll_event> ready(256);
     for (;;) {
       const auto untilTick = std::chrono::ceil<std::chrono::milliseconds>(nextTick - Clock::now()).count();
-      const int wait = again.empty() ? static_cast<int>(std::clamp<long long>(untilTick, 0, 1000)) : 0;
+      const int wait =
+          again.empty() && flushDue.empty() ? static_cast<int>(std::clamp<long long>(untilTick, 0, 1000)) : 0;
       const int count = ::epoll_wait(epoll, ready.data(), static_cast<int>(ready.size()), wait);
       ++turn;
       std::vector<int> leftOver;
@@ -405,13 +411,14 @@ struct GameServer::Loop {
   }
 
   void flushBroadcasts() {
-    std::vector<int> due;
-    due.swap(flushDue);
-    for (int fd : due)
-      if (auto it = sessions.find(fd); it != sessions.end()) {
+    for (int n = 0; n < kBroadcastFlushesPerTurn && !flushDue.empty(); ++n) {
+      const int fd = flushDue.front();
+      flushDue.pop_front();
+      if (auto it = sessions.find(fd); it != sessions.end() && it->second.flushDue) {
         it->second.flushDue = false;
         flush(it->second);
       }
+    }
   }
 
   // The same message back, framed again as it came.
