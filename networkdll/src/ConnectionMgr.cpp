@@ -315,6 +315,17 @@ bool ConnectionMgr::send(std::span<const uint8_t> frame) {
                                          " bytes was not sent: the send buffer is full");
     return false;
   }
+  // With nothing waiting, the socket takes what it can straight from the message, saving a copy of it.
+  if (state_ == State::Connected && sendingFrom_ == sending_.size()) {
+    netwire::Io io = stream_->write(frame.data(), frame.size());
+    if (io.status == netwire::Io::Done) {
+      frame = frame.subspan(io.bytes);
+      sinceSent_ = 0;
+    } else if (io.status != netwire::Io::WouldBlock) {
+      lost(io);
+      return true;  // it was sent as far as the game can tell; the event says the connection ended
+    }
+  }
   sending_.insert(sending_.end(), frame.begin(), frame.end());
   if (state_ == State::Connected) flush();
   return true;

@@ -21,7 +21,8 @@ void MessageWriter::writeDouble(double v) { scalar(Tag::Double, std::bit_cast<ui
 void MessageWriter::writeString(std::string_view v) {
   frame_.push_back(static_cast<uint8_t>(Tag::String));
   putU32(frame_, static_cast<uint32_t>(v.size()));
-  frame_.insert(frame_.end(), v.begin(), v.end());
+  const auto* bytes = reinterpret_cast<const uint8_t*>(v.data());  // the same type both sides: one memmove
+  frame_.insert(frame_.end(), bytes, bytes + v.size());
 }
 
 void MessageWriter::beginStruct() {

@@ -40,7 +40,8 @@ constexpr size_t kTurnWriteBytes = 256 * 1024;
 // Members written to per turn for broadcasts, the ones waiting longest first: the others gather more
 // lines meanwhile, so that a busy room costs few writes per line and a turn stays short.
 constexpr int kBroadcastFlushesPerTurn = 128;
-// A partial-frame buffer past this is freed once it empties.
+// Under memory pressure, a partial-frame buffer past this is freed once it empties (only then: growing it
+// again for every large frame would cost more than the frame).
 constexpr size_t kKeptInputBuffer = 1024 * 1024;
 
 struct Session {
@@ -279,7 +280,6 @@ struct GameServer::Loop {
       s.again = true;
       again.push_back(s.stream->fd());
     }
-    s.decoder.trim(kKeptInputBuffer);
     countInput(s);
     return ok;
   }
@@ -295,7 +295,9 @@ struct GameServer::Loop {
     return status != netwire::FrameDecoder::Status::Error && !s.closing;
   }
 
-  void queue(Session& s, std::span<const uint8_t> frame) {
+  // A frame's bytes, or a frame built to be shared.
+  template <class Frame>
+  void queue(Session& s, const Frame& frame) {
     if (s.behaviour == Behaviour::Silent || s.closing) return;
     s.output.push(frame);
     if (s.behaviour == Behaviour::Trickle) tickSoon();
@@ -421,13 +423,14 @@ struct GameServer::Loop {
     }
   }
 
-  // The same message back, framed again as it came.
+  // The same message back, framed again as it came; a large one goes out without another copy.
   void echo(Session& s, std::span<const uint8_t> values) {
-    std::vector<uint8_t> frame;
-    frame.reserve(values.size() + 5);
-    netwire::putU32(frame, static_cast<uint32_t>(values.size() + 1));
-    frame.push_back(static_cast<uint8_t>(netwire::FrameKind::Message));
-    frame.insert(frame.end(), values.begin(), values.end());
+    std::vector<uint8_t> header;
+    netwire::putU32(header, static_cast<uint32_t>(values.size() + 1));
+    header.push_back(static_cast<uint8_t>(netwire::FrameKind::Message));
+    auto frame = std::make_shared<CountedBytes>(memory);
+    frame->append(header);
+    frame->append(values);
     queue(s, frame);
   }
 
@@ -450,9 +453,15 @@ struct GameServer::Loop {
     watch(s, EPOLLIN | EPOLLRDHUP | (pending || s.stream->wantsWrite() ? EPOLLOUT : 0u));
   }
 
-  // Past the cap across all connections, the connections holding more than their share go, the largest
-  // first, until the rest fit (the largest goes in any case if no one is over its share).
+  // Past the cap across all connections, idle input buffers are freed first; then the connections holding
+  // more than their share go, the largest first, until the rest fit (the largest goes in any case if no
+  // one is over its share).
   void enforceMemoryCap() {
+    if (memory <= options.maxQueuedBytes) return;
+    for (auto& [fd, s] : sessions) {
+      s.decoder.trim(kKeptInputBuffer);
+      countInput(s);
+    }
     if (memory <= options.maxQueuedBytes) return;
     const size_t share = options.maxQueuedBytes / static_cast<size_t>(std::max(1, connections->load()));
     std::vector<Session*> over;
