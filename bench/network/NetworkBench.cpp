@@ -197,6 +197,40 @@ double libraryRate(int port, const std::string& text, bool tls, double seconds) 
   return rate;
 }
 
+struct Servers {
+  int plainPort, tlsPort;
+  SSL_CTX* rivalTls;
+};
+
+// Echoes of one text through each contender, per second times `scale`; the machine may be busy, so they
+// alternate and each keeps its best turn.
+struct Contest {
+  double plain = 0, raw = 0, library = 0, rawTls = 0, tls = 0;
+  void print(const char* unit) const {
+    std::printf("  plain socket echo:               %9.0f %s\n", plain, unit);
+    std::printf("  socket client, game server:      %9.0f %s\n", raw, unit);
+    std::printf("  networkdll, game server:         %9.0f %s\n", library, unit);
+    std::printf("  OpenSSL client, game server TLS: %9.0f %s\n", rawTls, unit);
+    std::printf("  networkdll, game server TLS:     %9.0f %s\n", tls, unit);
+    std::printf("  ratios: %.2f (networkdll / socket client), %.2f (TLS: networkdll / OpenSSL client)\n",
+                raw > 0 ? library / raw : 0.0, rawTls > 0 ? tls / rawTls : 0.0);
+  }
+};
+
+Contest contest(const Servers& servers, const std::string& text, int turns, double seconds, double scale) {
+  const auto frame = requestFrame(gameserver::Command::Echo, text);
+  Contest best;
+  for (int turn = 0; turn < turns; ++turn) {
+    best.plain = std::max(best.plain, plainEchoRate(frame, seconds) * scale);
+    best.raw = std::max(best.raw, exchangeRate(openPipe(servers.plainPort, nullptr, true), frame, seconds) * scale);
+    best.library = std::max(best.library, libraryRate(servers.plainPort, text, false, seconds) * scale);
+    best.rawTls =
+        std::max(best.rawTls, exchangeRate(openPipe(servers.tlsPort, servers.rivalTls, true), frame, seconds) * scale);
+    best.tls = std::max(best.tls, libraryRate(servers.tlsPort, text, true, seconds) * scale);
+  }
+  return best;
+}
+
 // Updates, a millisecond apart as frames would be, until one echo of `size` bytes came back.
 int updatesForOneMessage(int port, bool tls, size_t size) {
   if (!libraryConnect(port, tls)) return 0;
@@ -387,48 +421,18 @@ int main(int argc, char** argv) {
   SSL_CTX* rivalTls = SSL_CTX_new(TLS_client_method());
   SSL_CTX_set_min_proto_version(rivalTls, TLS1_3_VERSION);
 
-  // The machine may be busy: the contenders alternate, and each keeps its best of five turns.
   const std::string text(64, 'x');
   const auto frame = requestFrame(gameserver::Command::Echo, text);
   std::printf("request/response over loopback, %zu-byte frames, every client polling, best of 5 turns of %.2f s\n",
               frame.size(), seconds / 5);
-  double plain = 0, library = 0, raw = 0, tls = 0, rawTls = 0;
-  for (int turn = 0; turn < 5; ++turn) {
-    plain = std::max(plain, plainEchoRate(frame, seconds / 5));
-    library = std::max(library, libraryRate(server.port(), text, false, seconds / 5));
-    raw = std::max(raw, exchangeRate(openPipe(server.port(), nullptr, true), frame, seconds / 5));
-    tls = std::max(tls, libraryRate(tlsServer.port(), text, true, seconds / 5));
-    rawTls = std::max(rawTls, exchangeRate(openPipe(tlsServer.port(), rivalTls, true), frame, seconds / 5));
-  }
-  std::printf("  plain socket echo:               %9.0f messages/s\n", plain);
-  std::printf("  socket client, game server:      %9.0f messages/s\n", raw);
-  std::printf("  networkdll, game server:         %9.0f messages/s\n", library);
-  std::printf("  OpenSSL client, game server TLS: %9.0f messages/s\n", rawTls);
-  std::printf("  networkdll, game server TLS:     %9.0f messages/s\n", tls);
-  std::printf("  ratios: %.2f (networkdll / plain echo), %.2f (networkdll / socket client), %.2f (TLS: networkdll / OpenSSL client)\n",
-              plain > 0 ? library / plain : 0.0, raw > 0 ? library / raw : 0.0, rawTls > 0 ? tls / rawTls : 0.0);
+  const Contest small = contest({server.port(), tlsServer.port(), rivalTls}, text, 5, seconds / 5, 1);
+  small.print("messages/s");
+  std::printf("  ratio: %.2f (networkdll / plain echo)\n", small.plain > 0 ? small.library / small.plain : 0.0);
 
-  const size_t bulk = 4u * 1024 * 1024;
-  const std::string bulkText(bulk, 'B');
-  const auto bulkFrame = requestFrame(gameserver::Command::Echo, bulkText);
-  std::printf("throughput of %zu MiB echoes, MB/s of messages each way, best of 3 turns of %.2f s\n", bulk >> 20,
-              seconds / 3);
-  double bPlain = 0, bRaw = 0, bLibrary = 0, bRawTls = 0, bTls = 0;
-  const double mb = static_cast<double>(bulkFrame.size()) / 1e6;
-  for (int turn = 0; turn < 3; ++turn) {
-    bPlain = std::max(bPlain, plainEchoRate(bulkFrame, seconds / 3) * mb);
-    bRaw = std::max(bRaw, exchangeRate(openPipe(server.port(), nullptr, true), bulkFrame, seconds / 3) * mb);
-    bLibrary = std::max(bLibrary, libraryRate(server.port(), bulkText, false, seconds / 3) * mb);
-    bRawTls = std::max(bRawTls, exchangeRate(openPipe(tlsServer.port(), rivalTls, true), bulkFrame, seconds / 3) * mb);
-    bTls = std::max(bTls, libraryRate(tlsServer.port(), bulkText, true, seconds / 3) * mb);
-  }
-  std::printf("  plain socket echo:               %7.0f MB/s\n", bPlain);
-  std::printf("  socket client, game server:      %7.0f MB/s\n", bRaw);
-  std::printf("  networkdll, game server:         %7.0f MB/s\n", bLibrary);
-  std::printf("  OpenSSL client, game server TLS: %7.0f MB/s\n", bRawTls);
-  std::printf("  networkdll, game server TLS:     %7.0f MB/s\n", bTls);
-  std::printf("  ratios: %.2f (networkdll / socket client), %.2f (TLS: networkdll / OpenSSL client)\n",
-              bRaw > 0 ? bLibrary / bRaw : 0.0, bRawTls > 0 ? bTls / bRawTls : 0.0);
+  const std::string bulkText(4u * 1024 * 1024, 'B');
+  std::printf("throughput of 4 MiB echoes, MB/s of messages each way, best of 3 turns of %.2f s\n", seconds / 3);
+  const double mb = static_cast<double>(requestFrame(gameserver::Command::Echo, bulkText).size()) / 1e6;
+  contest({server.port(), tlsServer.port(), rivalTls}, bulkText, 3, seconds / 3, mb).print("MB/s");
   std::printf("updates a millisecond apart until a 15 MiB echo is back: %d in the clear, %d over TLS\n",
               updatesForOneMessage(server.port(), false, 15u << 20), updatesForOneMessage(tlsServer.port(), true, 15u << 20));
 
@@ -440,5 +444,5 @@ int main(int argc, char** argv) {
   concurrentClients(server.port(), clients, 10, server);
   echoWhileBroadcasting(server.port(), members, seconds);
   SSL_CTX_free(rivalTls);
-  return library > 0 && plain > 0 ? 0 : 1;
+  return small.library > 0 && small.plain > 0 ? 0 : 1;
 }

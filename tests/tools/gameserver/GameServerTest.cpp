@@ -24,6 +24,15 @@
 
 namespace {
 
+// A request: the command and a string.
+std::vector<uint8_t> requestFrame(gameserver::Command command, const std::string& text) {
+  netwire::MessageWriter out;
+  out.writeInt32(static_cast<int32_t>(command));
+  out.writeString(text);
+  auto frame = out.finish();
+  return {frame.begin(), frame.end()};
+}
+
 // A blocking loopback client with a read time-out; `receiveBuffer` > 0 makes it a slow reader's socket.
 class RawClient {
  public:
@@ -57,12 +66,7 @@ class RawClient {
     return netwire::parseServerHello(frame(), heartbeat);
   }
   // Sends a request: the command and a string; the reply's values after its command and status.
-  void request(gameserver::Command command, const std::string& text) {
-    netwire::MessageWriter out;
-    out.writeInt32(static_cast<int32_t>(command));
-    out.writeString(text);
-    sendAll(out.finish());
-  }
+  void request(gameserver::Command command, const std::string& text) { sendAll(requestFrame(command, text)); }
   bool joined(const std::string& user, const std::string& room) {
     request(gameserver::Command::Login, user);
     const bool login = status(frame()) == gameserver::Ok;
@@ -152,21 +156,8 @@ TEST(GameServer, ClientsThatDoNotSpeakTheProtocolAreLetGoAndOthersAreStillServed
   EXPECT_EQ(in.readString(), "a user name is needed");
 }
 
-std::vector<uint8_t> echoFrame(const std::string& text) {
-  netwire::MessageWriter out;
-  out.writeInt32(static_cast<int32_t>(gameserver::Command::Echo));
-  out.writeString(text);
-  auto frame = out.finish();
-  return {frame.begin(), frame.end()};
-}
-
-std::vector<uint8_t> chatLine(const std::string& text) {
-  netwire::MessageWriter out;
-  out.writeInt32(static_cast<int32_t>(gameserver::Command::Chat));
-  out.writeString(text);
-  auto frame = out.finish();
-  return {frame.begin(), frame.end()};
-}
+std::vector<uint8_t> echoFrame(const std::string& text) { return requestFrame(gameserver::Command::Echo, text); }
+std::vector<uint8_t> chatLine(const std::string& text) { return requestFrame(gameserver::Command::Chat, text); }
 
 // One client's burst of requests does not keep the others waiting until it is all handled: the order in
 // which a room hears its lines shows whose requests the server handled first.
