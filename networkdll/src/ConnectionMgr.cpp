@@ -295,9 +295,10 @@ void ConnectionMgr::heartbeat(double dt) {
   }
 }
 
+// Built in place: a flood of pings asks for one of these per frame.
 void ConnectionMgr::queueControl(netwire::FrameKind kind) {
-  const auto frame = netwire::controlFrame(kind);
-  sending_.insert(sending_.end(), frame.begin(), frame.end());
+  const uint8_t frame[] = {0, 0, 0, 1, static_cast<uint8_t>(kind)};
+  sending_.insert(sending_.end(), std::begin(frame), std::end(frame));
 }
 
 bool ConnectionMgr::send(std::span<const uint8_t> frame) {
