@@ -250,7 +250,7 @@ int updatesForOneMessage(int port, bool tls, size_t size) {
 void flood(const char* what, const std::vector<uint8_t>& frame, double seconds, bool loadEach) {
   std::vector<uint8_t> burst;
   for (int i = 0; i < 100'000; ++i) burst.insert(burst.end(), frame.begin(), frame.end());
-  testsupport::FloodingServer server(burst, 100, seconds);  // 10 million frames at most
+  testsupport::FloodingServer server(burst, 1000, seconds);  // 100 million frames at most
   const double before = residentMiB();
   if (!libraryConnect(server.port(), false)) return (void)std::printf("  flood of %s: cannot connect\n", what);
   void* msg = NetMsg_getInstance();
@@ -436,10 +436,12 @@ int main(int argc, char** argv) {
   std::printf("updates a millisecond apart until a 15 MiB echo is back: %d in the clear, %d over TLS\n",
               updatesForOneMessage(server.port(), false, 15u << 20), updatesForOneMessage(tlsServer.port(), true, 15u << 20));
 
-  std::printf("a server flooding the library (never reading), 1.5 s or 10 million frames at most\n");
+  std::printf("a server flooding the library as fast as it can (never reading), 1.5 s or 100 million frames at most\n");
   flood("pings", netwire::controlFrame(netwire::FrameKind::Ping), 1.5, true);
-  flood("empty messages, each loaded after its update", {0, 0, 0, 1, static_cast<uint8_t>(netwire::FrameKind::Message)},
-        1.5, true);
+  netwire::MessageWriter tiny;
+  tiny.writeBool(true);
+  const auto tinyFrame = tiny.finish();
+  flood("one-boolean messages, each loaded after its update", {tinyFrame.begin(), tinyFrame.end()}, 1.5, true);
 
   concurrentClients(server.port(), clients, 10, server);
   echoWhileBroadcasting(server.port(), members, seconds);
