@@ -8,6 +8,7 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cmath>
 #include <cstring>
@@ -69,17 +70,23 @@ bool ConnectionMgr::start(int32_t type, int32_t timeoutMs) {
   if (host_.empty()) why = "no server address";
   else if (port_ <= 0 || port_ > 65535) why = "port " + std::to_string(port_) + " is not between 1 and 65535";
   else if (type < NETWORKDLL_ANY_FAMILY || type > NETWORKDLL_IPV6) why = "unknown address family type " + std::to_string(type);
-  else if (encrypt_ && !(tlsContext_ = trust_.context(why))) why = "TLS: " + why;
+  else if (encrypt_ && !(tlsContext_ = trust_->context(why))) why = "TLS: " + why;
   if (!why.empty()) {
     report(NETWORKDLL_CONNECT_FAILED, "cannot connect to " + target() + ": " + why);
     return false;
   }
+  if (encrypt_) attemptTrust_ = trust_;
   timeoutMs_ = timeoutMs > 0 ? timeoutMs : kDefaultTimeoutMs;
   deadline_ = Clock::now() + std::chrono::milliseconds(timeoutMs_);
   resolver_.emplace(host_, port_, familyOf(type));
   state_ = State::Resolving;
   if (resolver_->done()) useAddresses();  // a numeric address: start connecting at once
   return true;
+}
+
+void ConnectionMgr::initCrypto(const char* seed) {
+  trust_ = std::make_shared<Trust>();
+  trust_->configure(seed ? seed : "");
 }
 
 void ConnectionMgr::useAddresses() {
@@ -136,7 +143,7 @@ void ConnectionMgr::startSession() {
     in6_addr ip{};
     const bool numeric = ::inet_pton(AF_INET, host_.c_str(), &ip) == 1 || ::inet_pton(AF_INET6, host_.c_str(), &ip) == 1;
     if (!stream_->startTls(tlsContext_, false, numeric ? std::string() : host_, why) ||
-        !trust_.prepare(stream_->ssl(), host_, why))
+        !attemptTrust_->prepare(stream_->ssl(), host_, why))
       return fail(NETWORKDLL_TLS_FAILED, "TLS with " + target() + ": " + why);
     state_ = State::Handshaking;
     return handshake();
@@ -156,7 +163,7 @@ void ConnectionMgr::handshake() {
   if (io.status == netwire::Io::WouldBlock) return;
   std::string why = io.error;
   if (io.status == netwire::Io::Closed) why = "the server closed the connection during the handshake";
-  if (io.status == netwire::Io::Done && trust_.accepts(stream_->ssl(), why)) return greet();
+  if (io.status == netwire::Io::Done && attemptTrust_->accepts(stream_->ssl(), why)) return greet();
   // OpenSSL's own text only says that verification failed; the verify result says why.
   const long verify = SSL_get_verify_result(stream_->ssl());
   if (verify != X509_V_OK && why.find("certificate verify failed") != std::string::npos)
@@ -184,24 +191,39 @@ void ConnectionMgr::transfer() {
   if (state_ != State::Idle) flush();  // pongs and what the callbacks sent
 }
 
+// Reads until the socket has no more, within the work of one update. A plain socket that filled less than
+// the room has no more; TLS hands out one record per read, so it reads on until it would block.
 void ConnectionMgr::readAvailable() {
-  while (receivedBytes_ < kMaxQueuedBytes) {
+  int frames = kMaxFramesPerUpdate;
+  if (!handleBuffered(frames)) return;  // what the last update left
+  size_t budget = kMaxReadPerUpdate;
+  while (frames > 0 && budget > 0 && receivedBytes_ < kMaxQueuedBytes) {
     auto room = decoder_.writable(kReadChunk);
-    netwire::Io io = stream_->read(room.data(), room.size());
+    const size_t want = std::min(room.size(), budget);
+    netwire::Io io = stream_->read(room.data(), want);
     if (io.status == netwire::Io::WouldBlock) return;
-    if (io.status == netwire::Io::Closed) return fail(NETWORKDLL_DISCONNECTED, "the server " + target() + " closed the connection");
-    if (io.status == netwire::Io::Failed) return fail(NETWORKDLL_DISCONNECTED, "connection to " + target() + " lost: " + io.error);
+    if (io.status != netwire::Io::Done) return lost(io);
     decoder_.commit(io.bytes);
+    budget -= io.bytes;
     sinceReceived_ = 0;
-    std::span<const uint8_t> body;
-    netwire::FrameDecoder::Status status;
-    while ((status = decoder_.next(body)) == netwire::FrameDecoder::Status::Frame)
-      if (!handleFrame(body)) return;
-    if (status == netwire::FrameDecoder::Status::Error)
-      return fail(NETWORKDLL_PROTOCOL_ERROR, "the server " + target() + " sent " + decoder_.error());
-    // A short read emptied the socket; TLS may still hold a decrypted record.
-    if (io.bytes < room.size() && !(stream_->tls() && SSL_pending(stream_->ssl()) > 0)) return;
+    if (!handleBuffered(frames)) return;
+    if (io.bytes < want && !stream_->tls()) return;
   }
+}
+
+bool ConnectionMgr::handleBuffered(int& frames) {
+  std::span<const uint8_t> body;
+  netwire::FrameDecoder::Status status = netwire::FrameDecoder::Status::NeedMore;
+  while (frames > 0 && (status = decoder_.next(body)) == netwire::FrameDecoder::Status::Frame) {
+    --frames;
+    if (!handleFrame(body)) return false;
+  }
+  if (status != netwire::FrameDecoder::Status::Error) return true;
+  if (state_ == State::Greeting)
+    fail(NETWORKDLL_CONNECT_FAILED, "the server " + target() + " does not speak this protocol: it sent " + decoder_.error());
+  else
+    fail(NETWORKDLL_PROTOCOL_ERROR, "the server " + target() + " sent " + decoder_.error());
+  return false;
 }
 
 bool ConnectionMgr::handleFrame(std::span<const uint8_t> body) {
@@ -220,19 +242,25 @@ bool ConnectionMgr::handleFrame(std::span<const uint8_t> body) {
     case netwire::FrameKind::Message: {
       const auto values = body.subspan(1);
       if (std::string problem = netwire::validateValues(values); !problem.empty()) {
-        fail(NETWORKDLL_PROTOCOL_ERROR, "the server " + target() + " sent a message with " + problem);
+        fail(NETWORKDLL_PROTOCOL_ERROR, "the server " + target() + " sent a bad message: " + problem);
         return false;
       }
       received_.emplace_back(values.begin(), values.end());
-      receivedBytes_ += values.size();
+      receivedBytes_ += values.size() + kQueuedMessageCost;
       return true;
     }
-    case netwire::FrameKind::Ping: {
-      auto pong = netwire::controlFrame(netwire::FrameKind::Pong);
-      sending_.insert(sending_.end(), pong.begin(), pong.end());
+    case netwire::FrameKind::Ping:
+      if (sending_.size() - sendingFrom_ + netwire::kHeaderSize + 1 > kMaxSendBytes) {
+        fail(NETWORKDLL_PROTOCOL_ERROR, "the server " + target() + " sends pings and does not read the pongs (" +
+                                            std::to_string(kMaxSendBytes >> 20) + " MiB wait to be written)");
+        return false;
+      }
+      queueControl(netwire::FrameKind::Pong);
       return true;
-    }
     case netwire::FrameKind::Pong: return true;
+    case netwire::FrameKind::Hello:
+      fail(NETWORKDLL_PROTOCOL_ERROR, "the server " + target() + " sent a second hello");
+      return false;
     default:
       fail(NETWORKDLL_PROTOCOL_ERROR, "the server " + target() + " sent a frame of unknown kind " + std::to_string(body[0]));
       return false;
@@ -243,8 +271,7 @@ void ConnectionMgr::flush() {
   while (sendingFrom_ < sending_.size()) {
     netwire::Io io = stream_->write(sending_.data() + sendingFrom_, sending_.size() - sendingFrom_);
     if (io.status == netwire::Io::WouldBlock) break;
-    if (io.status != netwire::Io::Done)
-      return fail(NETWORKDLL_DISCONNECTED, "connection to " + target() + " lost: " + (io.error.empty() ? "closed" : io.error));
+    if (io.status != netwire::Io::Done) return lost(io);
     sendingFrom_ += io.bytes;
     sinceSent_ = 0;
   }
@@ -262,11 +289,16 @@ void ConnectionMgr::heartbeat(double dt) {
     return fail(NETWORKDLL_HEARTBEAT_TIMEOUT, "no heartbeat from " + target() + " for " +
                                                   std::to_string(static_cast<int>(interval * kHeartbeatsMissed)) + " s");
   if (sinceSent_ >= interval) {
-    auto ping = netwire::controlFrame(netwire::FrameKind::Ping);
-    sending_.insert(sending_.end(), ping.begin(), ping.end());
+    queueControl(netwire::FrameKind::Ping);
     sinceSent_ = 0;
     flush();
   }
+}
+
+// Built in place: a flood of pings asks for one of these per frame.
+void ConnectionMgr::queueControl(netwire::FrameKind kind) {
+  const uint8_t frame[] = {0, 0, 0, 1, static_cast<uint8_t>(kind)};
+  sending_.insert(sending_.end(), std::begin(frame), std::end(frame));
 }
 
 bool ConnectionMgr::send(std::span<const uint8_t> frame) {
@@ -284,6 +316,17 @@ bool ConnectionMgr::send(std::span<const uint8_t> frame) {
                                          " bytes was not sent: the send buffer is full");
     return false;
   }
+  // With nothing waiting, the socket takes what it can straight from the message, saving a copy of it.
+  if (state_ == State::Connected && sendingFrom_ == sending_.size()) {
+    netwire::Io io = stream_->write(frame.data(), frame.size());
+    if (io.status == netwire::Io::Done) {
+      frame = frame.subspan(io.bytes);
+      sinceSent_ = 0;
+    } else if (io.status != netwire::Io::WouldBlock) {
+      lost(io);
+      return true;  // it was sent as far as the game can tell; the event says the connection ended
+    }
+  }
   sending_.insert(sending_.end(), frame.begin(), frame.end());
   if (state_ == State::Connected) flush();
   return true;
@@ -293,11 +336,20 @@ std::optional<std::vector<uint8_t>> ConnectionMgr::takeMessage() {
   if (received_.empty()) return std::nullopt;
   std::vector<uint8_t> values = std::move(received_.front());
   received_.pop_front();
-  receivedBytes_ -= values.size();
+  receivedBytes_ -= values.size() + kQueuedMessageCost;
   return values;
 }
 
 void ConnectionMgr::report(int32_t code, std::string text) { events_.push_back({std::move(text), code, reconnecting_}); }
+
+// A session that never opened cannot be a disconnection: a plain client on a TLS server ends up here.
+void ConnectionMgr::lost(const netwire::Io& io) {
+  const std::string how = io.status == netwire::Io::Closed ? "closed the connection" : "broke the connection: " + io.error;
+  if (state_ == State::Greeting)
+    return fail(NETWORKDLL_CONNECT_FAILED, "the server " + target() + " " + how + " before its hello" +
+                                               (encrypt_ ? "" : " (does it expect TLS?)"));
+  fail(NETWORKDLL_DISCONNECTED, "the server " + target() + " " + how);
+}
 
 void ConnectionMgr::fail(int32_t code, const std::string& text) {
   drop();
@@ -310,6 +362,7 @@ void ConnectionMgr::drop() {
   pendingFd_ = -1;
   stream_.reset();
   tlsContext_ = nullptr;  // the trust's own; the session that used it holds a reference of its own
+  attemptTrust_.reset();
   resolver_.reset();
   addresses_.clear();
   decoder_.clear();

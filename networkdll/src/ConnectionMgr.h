@@ -23,10 +23,16 @@ namespace networkdll {
 // does every callback; only name lookups run elsewhere.
 class ConnectionMgr {
  public:
-  // Received messages waiting to be loaded stop the reading (the server waits in TCP) past this much.
+  // Received messages waiting to be loaded stop the reading (the server waits in TCP) past this much
+  // memory, each message counted with what holding it costs besides its values.
   static constexpr size_t kMaxQueuedBytes = 32u * 1024 * 1024;
-  // Frames waiting to be written; a message that does not fit is refused.
+  static constexpr size_t kQueuedMessageCost = 64;
+  // Frames waiting to be written, messages and pongs alike; a message that does not fit is refused, and a
+  // pong that does not fit ends the connection (the server asks for answers it does not read).
   static constexpr size_t kMaxSendBytes = 32u * 1024 * 1024;
+  // The work of one update: what is left waits for the next one, in the socket or the frame buffer.
+  static constexpr size_t kMaxReadPerUpdate = 4u * 1024 * 1024;
+  static constexpr int kMaxFramesPerUpdate = 4096;
   static constexpr int kDefaultTimeoutMs = 10000;
   // No byte from the server for this many heartbeat intervals ends the connection.
   static constexpr int kHeartbeatsMissed = 3;
@@ -39,7 +45,8 @@ class ConnectionMgr {
   void update(double dt);
   bool hasPendingMsg() const { return !received_.empty(); }
   void close();
-  void initCrypto(const char* seed) { trust_.configure(seed ? seed : ""); }
+  // A connect in progress keeps the trust it started with.
+  void initCrypto(const char* seed);
 
   // A whole message frame to send; false (with an event) when it was refused.
   bool send(std::span<const uint8_t> frame);
@@ -66,16 +73,21 @@ class ConnectionMgr {
   void handshake();
   void transfer();
   void readAvailable();
+  // Handles the whole frames buffered, within `frames`; false once the connection ended.
+  bool handleBuffered(int& frames);
   bool handleFrame(std::span<const uint8_t> body);
+  void queueControl(netwire::FrameKind kind);
   void flush();
   void heartbeat(double dt);
   void fail(int32_t code, const std::string& text);
+  // The socket closed or broke.
+  void lost(const netwire::Io& io);
   void drop();
   void deliver();
   std::string target() const;
 
   NetworkCallback callback_ = nullptr;
-  Trust trust_;
+  std::shared_ptr<Trust> trust_ = std::make_shared<Trust>();
 
   // The server of the last connect, for reconnect().
   std::string host_;
@@ -91,7 +103,8 @@ class ConnectionMgr {
   size_t nextAddress_ = 0;
   int pendingFd_ = -1;
   std::string lastConnectError_;
-  SSL_CTX* tlsContext_ = nullptr;
+  std::shared_ptr<Trust> attemptTrust_;  // the trust of this attempt, whatever initCrypto did since
+  SSL_CTX* tlsContext_ = nullptr;        // attemptTrust_'s
   std::unique_ptr<netwire::Stream> stream_;
 
   netwire::FrameDecoder decoder_;

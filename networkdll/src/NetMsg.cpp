@@ -22,6 +22,11 @@ void NetMsg::sendMsg() {
   if (int open = writer_.openStructs(); open > 0) {
     connection_.report(NETWORKDLL_SEND_REJECTED, "a message with " + std::to_string(open) +
                                                      " open structure(s) was not sent");
+  } else if (int deepest = writer_.deepestStructs(); deepest > netwire::kMaxStructDepth) {
+    // The server would end the connection over it.
+    connection_.report(NETWORKDLL_SEND_REJECTED, "a message with structures nested " + std::to_string(deepest) +
+                                                     " deep was not sent: the limit is " +
+                                                     std::to_string(netwire::kMaxStructDepth));
   } else {
     connection_.send(writer_.finish());
   }
@@ -37,6 +42,7 @@ void NetMsg::loadMsg() {
 }
 
 void NetMsg::releaseMsg() {
+  readingLast_ = false;
   loaded_.clear();
   loaded_.shrink_to_fit();
   reader_ = netwire::MessageReader();

@@ -11,7 +11,8 @@ namespace networkdll {
 class ConnectionMgr;
 
 // The message object behind NetMsg_getInstance: one message being written and one loaded message being
-// read. beginStruct and endStruct act on whichever of the two was started last.
+// read. beginStruct and endStruct act on the message that the call before them worked on: a reply may be
+// written while the request is still being read.
 class NetMsg {
  public:
   explicit NetMsg(ConnectionMgr& connection) : connection_(connection) {}
@@ -26,10 +27,14 @@ class NetMsg {
   int32_t currentMsgSize() const { return static_cast<int32_t>(writer_.valuesSize()); }
   int32_t msgSize() const { return static_cast<int32_t>(loaded_.size()); }
 
-  netwire::MessageWriter& writer() { return writer_; }
+  netwire::MessageWriter& writer() {
+    readingLast_ = false;
+    return writer_;
+  }
   // Reads through `read`, reporting a type mismatch as a misuse event named after `function`.
   template <class Read>
   auto read(const char* function, Read&& read) {
+    readingLast_ = true;
     auto value = read(reader_);
     if (!reader_.error().empty()) misuse(function, reader_.error());
     return value;

@@ -71,12 +71,12 @@ std::string validateValues(std::span<const uint8_t> values) {
       if (--depth < 0) return "a structure ends that never began";
       ++at;
     } else if (tag == Tag::String) {
-      if (left < 4) return "a string's length runs past the message";
+      if (left < 4) return "a string's length runs past the end of the message";
       const uint32_t length = getU32(values.data() + at + 1);
-      if (length > left - 4) return "a string runs past the message";
+      if (length > left - 4) return "a string runs past the end of the message";
       at += 5 + length;
     } else if (size_t size = valueSize(tag)) {
-      if (left < size) return "a value runs past the message";
+      if (left < size) return "a value runs past the end of the message";
       if (tag == Tag::Bool && values[at + 1] > 1) return "a boolean that is neither 0 nor 1";
       at += 1 + size;
     } else {
@@ -126,6 +126,10 @@ FrameDecoder::Status FrameDecoder::next(std::span<const uint8_t>& body) {
   body = {buffer_.data() + begin_ + kHeaderSize, length};
   begin_ += kHeaderSize + length;
   return Status::Frame;
+}
+
+void FrameDecoder::trim(size_t keep) {
+  if (begin_ == end_ && buffer_.size() > keep) clear();
 }
 
 void FrameDecoder::clear() {

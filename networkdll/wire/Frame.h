@@ -81,6 +81,10 @@ class FrameDecoder {
   Status next(std::span<const uint8_t>& body);
   const std::string& error() const { return error_; }
   size_t buffered() const { return end_ - begin_; }
+  // The memory the buffer holds.
+  size_t capacity() const { return buffer_.size(); }
+  // Frees the buffer when it holds nothing and grew past `keep` bytes for a large frame.
+  void trim(size_t keep);
   void clear();
 
  private:

@@ -1,12 +1,13 @@
 #include "wire/Message.h"
 
+#include <algorithm>
 #include <bit>
 
 namespace netwire {
 
 void MessageWriter::reset() {
   frame_.assign({0, 0, 0, 0, static_cast<uint8_t>(FrameKind::Message)});
-  depth_ = 0;
+  depth_ = deepest_ = 0;
 }
 
 void MessageWriter::scalar(Tag tag, uint64_t bits, int bytes) {
@@ -20,12 +21,13 @@ void MessageWriter::writeDouble(double v) { scalar(Tag::Double, std::bit_cast<ui
 void MessageWriter::writeString(std::string_view v) {
   frame_.push_back(static_cast<uint8_t>(Tag::String));
   putU32(frame_, static_cast<uint32_t>(v.size()));
-  frame_.insert(frame_.end(), v.begin(), v.end());
+  const auto* bytes = reinterpret_cast<const uint8_t*>(v.data());  // the same type both sides: one memmove
+  frame_.insert(frame_.end(), bytes, bytes + v.size());
 }
 
 void MessageWriter::beginStruct() {
   frame_.push_back(static_cast<uint8_t>(Tag::StructBegin));
-  ++depth_;
+  deepest_ = std::max(deepest_, ++depth_);
 }
 
 bool MessageWriter::endStruct() {

@@ -29,6 +29,8 @@ class MessageWriter {
   bool endStruct();
 
   int openStructs() const { return depth_; }
+  // The deepest nesting since the last reset.
+  int deepestStructs() const { return deepest_; }
   // Bytes of the values written so far.
   size_t valuesSize() const { return frame_.size() - kHeaderSize - 1; }
   // The whole frame with its length set; valid until the next write or reset.
@@ -37,7 +39,7 @@ class MessageWriter {
  private:
   void scalar(Tag tag, uint64_t bits, int bytes);
   std::vector<uint8_t> frame_;
-  int depth_ = 0;
+  int depth_ = 0, deepest_ = 0;
 };
 
 // Reads the values of one message body in order. A read whose type is not the next value's returns the

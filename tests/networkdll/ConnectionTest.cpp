@@ -7,6 +7,7 @@
 #include <string>
 
 #include "gameserver/GameServer.h"
+#include "networkdll/FloodingServer.h"
 #include "networkdll/NetworkClient.h"
 #include "networkdll/SelfSignedCertificate.h"
 #include "support/TempDir.h"
@@ -371,11 +372,12 @@ TEST_F(NetworkdllConnection, HostileFramesEndTheConnectionWithAnError) {
       {"garbage", B("\0\0\0\x03\x77\x01\x02", 7), "unknown kind"},
       {"a structure left open", B("\0\0\0\x02\x02\x09", 6), "a structure left open"},
       {"an end without a structure", B("\0\0\0\x02\x02\x0a", 6), "never began"},
-      {"a string past its message", B("\0\0\0\x08\x02\x08\0\0\0\x64hi", 12), "a string runs past the message"},
+      {"a string past its message", B("\0\0\0\x08\x02\x08\0\0\0\x64hi", 12), "sent a bad message: a string runs past the end of the message"},
+      {"a string's length past its message", B("\0\0\0\x04\x02\x08\0\0", 8), "sent a bad message: a string's length runs past the end of the message"},
       {"a short value", B("\0\0\0\x03\x02\x01\x00", 7), "a value runs past"},
       {"a boolean of 2", B("\0\0\0\x03\x02\x07\x02", 7), "neither 0 nor 1"},
       {"deep nesting", B("\0\0\0\x29\x02", 5) + B(40, '\x09'), "nested deeper"},
-      {"a second hello", B(reinterpret_cast<const char*>(netwire::serverHello(5000).data()), 15), "unknown kind"},
+      {"a second hello", B(reinterpret_cast<const char*>(netwire::serverHello(5000).data()), 15), "sent a second hello"},
   };
   serve();
   for (const Case& c : cases) {
@@ -457,11 +459,173 @@ TEST_F(NetworkdllTls, ASeedThatDoesNotParseStopsEncryptedConnects) {
   EXPECT_NE(client.find(NETWORKDLL_CONNECT_FAILED)->msg.find("not a base64 SHA-256"), std::string::npos);
 }
 
-TEST_F(NetworkdllTls, APlainClientOnATlsServerFailsWithoutHanging) {
+// The session never opened, so it cannot be a disconnection.
+TEST_F(NetworkdllTls, APlainClientOnATlsServerFailsToConnect) {
   serveTls();
   ASSERT_TRUE(client.connect("127.0.0.1", server.port(), false, NETWORKDLL_ANY_FAMILY, 1000));
   ASSERT_TRUE(client.pumpUntil([&] { return !NetworkClient::events().empty(); })) << client.describe();
-  EXPECT_NE(NetworkClient::events()[0].code, NETWORKDLL_CONNECTED);
+  ASSERT_EQ(NetworkClient::events().size(), 1u) << client.describe();
+  EXPECT_EQ(NetworkClient::events()[0].code, NETWORKDLL_CONNECT_FAILED) << client.describe();
+  EXPECT_NE(NetworkClient::events()[0].msg.find("before its hello"), std::string::npos) << client.describe();
+}
+
+// The documented bounds of one update: frames handled and bytes read.
+constexpr long kFramesPerUpdate = 4096;
+
+std::vector<uint8_t> repeated(const std::vector<uint8_t>& frame, size_t times) {
+  std::vector<uint8_t> bytes;
+  for (size_t i = 0; i < times; ++i) bytes.insert(bytes.end(), frame.begin(), frame.end());
+  return bytes;
+}
+
+// Asks the flooding server to start: any frame after the hello.
+void startFlood(NetworkClient& client, int port) {
+  ASSERT_TRUE(client.connect("127.0.0.1", port));
+  ASSERT_TRUE(client.waitFor(NETWORKDLL_CONNECTED)) << client.describe();
+  void* msg = NetMsg_getInstance();
+  NetMsg_createNewMessage(msg);
+  NetMsg_writeInt(msg, 1);
+  NetMsg_sendMsg(msg);
+}
+
+long loadAll() {
+  long count = 0;
+  while (CConnectionMgr_hasPendingMsg()) {
+    NetMsg_loadMsg(NetMsg_getInstance());
+    ++count;
+  }
+  return count;
+}
+
+TEST(NetworkdllFlood, EmptyMessagesAreTakenInBoundedUpdatesHeldBackWhileUnloadedAndNoneIsLost) {
+  const long total = 1'000'000;  // 5 MB of frames, more than the received queue may hold unloaded
+  std::vector<uint8_t> empty{0, 0, 0, 1, static_cast<uint8_t>(netwire::FrameKind::Message)};
+  testsupport::FloodingServer server(repeated(empty, 10'000), total / 10'000);
+  NetworkClient client;
+  startFlood(client, server.port());
+  std::this_thread::sleep_for(std::chrono::milliseconds(100));  // let the socket fill
+  client.update();
+  const long first = loadAll();
+  EXPECT_GT(first, 0);
+  EXPECT_LE(first, kFramesPerUpdate);
+
+  for (int i = 0; i < 2000; ++i) client.update();  // enough updates to read everything, if nothing held it
+  const long held = loadAll();
+  EXPECT_LT(first + held, total) << "the unloaded queue stops the reading";
+  long received = first + held;
+  ASSERT_TRUE(client.pumpUntil([&] { return (received += loadAll()) >= total; }, 20, 0)) << received;
+  EXPECT_EQ(received, total);
+  EXPECT_EQ(client.find(NETWORKDLL_PROTOCOL_ERROR), nullptr) << client.describe();
+}
+
+TEST(NetworkdllFlood, PingsWhosePongsTheServerNeverReadsEndTheConnectionWithAnError) {
+  const auto ping = netwire::controlFrame(netwire::FrameKind::Ping);
+  testsupport::FloodingServer server(repeated(ping, 100'000), 200);  // 20 million pings at most
+  NetworkClient client;
+  startFlood(client, server.port());
+  ASSERT_TRUE(client.pumpUntil([&] { return client.find(NETWORKDLL_PROTOCOL_ERROR) != nullptr; }, 30, 0))
+      << client.describe();
+  EXPECT_NE(client.find(NETWORKDLL_PROTOCOL_ERROR)->msg.find("pongs"), std::string::npos)
+      << client.find(NETWORKDLL_PROTOCOL_ERROR)->msg;
+}
+
+TEST_F(NetworkdllTls, ALargeMessageArrivesInAboutAsManyUpdatesAsInTheClear) {
+  serveTls();
+  CConnectionMgr_initCrypto(("sha256//" + certificate.pin).c_str());
+  connected("127.0.0.1", true);
+  const std::string big(15 * 1024 * 1024, 'L');
+  request(Command::Echo, [&] { NetMsg_writeString(msg, big.data(), static_cast<int32_t>(big.size())); });
+  int updates = 0;
+  ASSERT_TRUE(client.pumpUntil([&] { return ++updates, CConnectionMgr_hasPendingMsg() != 0; }, 30))
+      << client.describe();
+  EXPECT_LT(updates, 200) << "one 16 KiB record per update would take about 960";
+  NetMsg_loadMsg(msg);
+  NetMsg_readInt(msg);
+  EXPECT_EQ(readString(msg), big);
+}
+
+// The trust in force when a connect starts is the one its handshake uses, whatever initCrypto does meanwhile.
+TEST_F(NetworkdllTls, InitCryptoDuringAnEncryptedConnectLeavesThatConnectAlone) {
+  serveTls();
+  const std::string other = "sha256//" + testsupport::SelfSignedCertificate::otherPin();
+  for (int updatesBefore : {0, 1, 3}) {
+    const size_t from = NetworkClient::events().size();
+    CConnectionMgr_initCrypto(("sha256//" + certificate.pin).c_str());
+    ASSERT_TRUE(client.connect("127.0.0.1", server.port(), true));
+    for (int i = 0; i < updatesBefore; ++i) client.update();
+    CConnectionMgr_initCrypto(other.c_str());
+    CConnectionMgr_initCrypto("sha256//tooshort");
+    ASSERT_TRUE(client.pumpUntil([&] { return NetworkClient::events().size() > from; })) << updatesBefore;
+    EXPECT_EQ(NetworkClient::events()[from].code, NETWORKDLL_CONNECTED) << client.describe();
+  }
+  CConnectionMgr_initCrypto(other.c_str());
+  const size_t from = NetworkClient::events().size();
+  ASSERT_TRUE(client.connect("127.0.0.1", server.port(), true));
+  ASSERT_TRUE(client.waitFor(NETWORKDLL_TLS_FAILED, 10, from)) << client.describe();
+}
+
+TEST_F(NetworkdllConnection, AMessageNestedDeeperThanTheWireAllowsIsRefusedAtSend) {
+  serve();
+  connected();
+  auto nested = [&](int depth) {
+    request(Command::Echo, [&] {
+      for (int i = 0; i < depth; ++i) NetMsg_beginStruct(msg);
+      NetMsg_writeInt(msg, depth);
+      for (int i = 0; i < depth; ++i) NetMsg_endStruct(msg);
+    });
+  };
+  nested(netwire::kMaxStructDepth + 1);
+  client.update();
+  const auto* rejected = client.find(NETWORKDLL_SEND_REJECTED);
+  ASSERT_TRUE(rejected) << client.describe();
+  EXPECT_NE(rejected->msg.find("nested 33 deep"), std::string::npos) << rejected->msg;
+  nested(netwire::kMaxStructDepth);
+  ASSERT_TRUE(next()) << client.describe();
+  NetMsg_readInt(msg);
+  for (int i = 0; i < netwire::kMaxStructDepth; ++i) NetMsg_beginStruct(msg);
+  EXPECT_EQ(NetMsg_readInt(msg), netwire::kMaxStructDepth);
+  EXPECT_EQ(client.find(NETWORKDLL_PROTOCOL_ERROR), nullptr) << client.describe();
+  EXPECT_EQ(client.find(NETWORKDLL_DISCONNECTED), nullptr) << client.describe();
+}
+
+// A reply written while the request is still being read: structure calls follow the call before them.
+TEST_F(NetworkdllConnection, StructureCallsWorkOnTheMessageTheCallBeforeThemWorkedOn) {
+  serve();
+  connected();
+  request(Command::Echo, [&] {
+    NetMsg_writeInt(msg, 7);
+    NetMsg_beginStruct(msg);
+    NetMsg_writeInt(msg, 1);
+    NetMsg_beginStruct(msg);
+    NetMsg_writeInt(msg, 2);
+    NetMsg_endStruct(msg);
+    NetMsg_endStruct(msg);
+    NetMsg_writeInt(msg, 3);
+  });
+  ASSERT_TRUE(next()) << client.describe();
+  EXPECT_EQ(NetMsg_readInt(msg), static_cast<int32_t>(Command::Echo));
+  NetMsg_createNewMessage(msg);  // the reply
+  NetMsg_writeInt(msg, static_cast<int32_t>(Command::Echo));
+  NetMsg_beginStruct(msg);  // in the reply
+  NetMsg_writeInt(msg, 10);
+  EXPECT_EQ(NetMsg_readInt(msg), 7);
+  NetMsg_beginStruct(msg);  // enters the request's structure
+  EXPECT_EQ(NetMsg_readInt(msg), 1);
+  NetMsg_endStruct(msg);  // skips the rest of it
+  NetMsg_writeInt(msg, 11);
+  NetMsg_endStruct(msg);  // closes the reply's structure
+  EXPECT_EQ(NetMsg_readInt(msg), 3);
+  NetMsg_sendMsg(msg);
+  NetMsg_releaseMsg(msg);
+  ASSERT_TRUE(next()) << client.describe();
+  EXPECT_EQ(NetMsg_getMsgSize(msg), 3 * 5 + 2) << "the reply holds its own values only";
+  NetMsg_readInt(msg);
+  NetMsg_beginStruct(msg);
+  EXPECT_EQ(NetMsg_readInt(msg), 10);
+  EXPECT_EQ(NetMsg_readInt(msg), 11);
+  NetMsg_endStruct(msg);
+  EXPECT_EQ(client.find(NETWORKDLL_SEND_REJECTED), nullptr) << client.describe();
+  EXPECT_EQ(client.find(NETWORKDLL_MISUSE), nullptr) << client.describe();
 }
 
 }  // namespace

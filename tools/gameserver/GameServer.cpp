@@ -13,11 +13,14 @@
 #include <cerrno>
 #include <chrono>
 #include <cstring>
+#include <deque>
 #include <map>
+#include <set>
 #include <vector>
 
 #include <openssl/ssl.h>
 
+#include "gameserver/OutputQueue.h"
 #include "wire/Frame.h"
 #include "wire/Message.h"
 #include "wire/Stream.h"
@@ -29,24 +32,42 @@ using Clock = std::chrono::steady_clock;
 constexpr size_t kReadChunk = 64 * 1024;
 // A client that does not read gets no more than this queued for it; past it the server lets it go.
 constexpr size_t kMaxOutput = 64u * 1024 * 1024;
+// One connection's turn: at most this much read, this much work (a frame handled, or a delivery of a
+// broadcast to one member) and this much written, so that no client holds up the others.
+constexpr size_t kTurnReadBytes = 256 * 1024;
+constexpr int kTurnWork = 1024;
+constexpr size_t kTurnWriteBytes = 256 * 1024;
+// Members written to per turn for broadcasts, the ones waiting longest first: the others gather more
+// lines meanwhile, so that a busy room costs few writes per line and a turn stays short.
+constexpr int kBroadcastFlushesPerTurn = 128;
+// Under memory pressure, a partial-frame buffer past this is freed once it empties (only then: growing it
+// again for every large frame would cost more than the frame).
+constexpr size_t kKeptInputBuffer = 1024 * 1024;
 
 struct Session {
+  explicit Session(size_t& memory) : output(memory) {}
   int id = 0;
   std::unique_ptr<netwire::Stream> stream;
   bool handshaking = false;
   bool greeted = false;
   Behaviour behaviour = Behaviour::Normal;
   netwire::FrameDecoder decoder;
-  std::vector<uint8_t> output;
-  size_t outputFrom = 0;
-  uint32_t events = 0;  // registered with epoll
-  bool closing = false;  // removed at the end of the loop's turn
+  size_t inputHeld = 0;  // the decoder's memory as last counted
+  OutputQueue output;
+  uint32_t events = 0;    // registered with epoll
+  bool closing = false;   // removed at the end of the loop's turn
+  bool again = false;     // its turn ended with work left
+  uint64_t servedIn = 0;  // the loop's turn that served it last
+  bool flushDue = false;  // waits in the loop's flushDue
   Clock::time_point lastHeard = Clock::now();
   std::string user;
   std::string room;
   int pushesLeft = 0, pushSequence = 0;
   std::chrono::milliseconds pushInterval{0};
   Clock::time_point nextPush{};
+
+  // What this connection holds of the server's memory.
+  size_t held() const { return output.pending() + inputHeld; }
 };
 
 int listenOn(const std::string& host, int port, std::string& error) {
@@ -104,8 +125,14 @@ struct GameServer::Loop {
   int epoll = -1, wake = -1;
   std::vector<int> listeners;
   SSL_CTX* tls = nullptr;
+  // Queued output and partial frames of every connection; declared before the sessions that count in it.
+  size_t memory = 0;
   std::map<int, Session> sessions;  // by socket
+  std::map<std::string, std::set<int>> rooms;  // chat members by room
+  std::vector<int> again;      // sockets with work left from their turn
+  std::deque<int> flushDue;    // sockets that got broadcasts, in the order they got them
   int nextId = 1;
+  uint64_t turn = 0;
   Clock::time_point nextTick = Clock::now();
   std::atomic<int>* connections = nullptr;
   std::atomic<int>* accepted = nullptr;
@@ -118,23 +145,33 @@ struct GameServer::Loop {
     if (tls) SSL_CTX_free(tls);
   }
 
+  // One turn: every connection that is ready, or had work left, gets a bounded share; then broadcasts go
+  // out, timers run and the memory cap is enforced.
   void run() {
     std::vector<epoll_event> ready(256);
     for (;;) {
       const auto untilTick = std::chrono::ceil<std::chrono::milliseconds>(nextTick - Clock::now()).count();
-      const int count = ::epoll_wait(epoll, ready.data(), static_cast<int>(ready.size()),
-                                     static_cast<int>(std::clamp<long long>(untilTick, 0, 1000)));
+      const int wait =
+          again.empty() && flushDue.empty() ? static_cast<int>(std::clamp<long long>(untilTick, 0, 1000)) : 0;
+      const int count = ::epoll_wait(epoll, ready.data(), static_cast<int>(ready.size()), wait);
+      ++turn;
+      std::vector<int> leftOver;
+      leftOver.swap(again);
       for (int i = 0; i < count; ++i) {
         const int fd = ready[i].data.fd;
         if (fd == wake) return;
         if (std::find(listeners.begin(), listeners.end(), fd) != listeners.end()) acceptAll(fd);
         else if (auto it = sessions.find(fd); it != sessions.end()) serve(it->second, ready[i].events);
       }
+      for (int fd : leftOver)
+        if (auto it = sessions.find(fd); it != sessions.end() && it->second.again) serve(it->second, EPOLLIN);
+      flushBroadcasts();
       if (const auto now = Clock::now(); now >= nextTick) {
         // Pushes and trickled output are due every millisecond at most; heartbeats are checked every second.
         const bool busy = tick(now);
         nextTick = now + (busy ? std::chrono::milliseconds(1) : std::chrono::milliseconds(1000));
       }
+      enforceMemoryCap();
       sweep();
     }
   }
@@ -157,7 +194,7 @@ struct GameServer::Loop {
       }
       const int one = 1;
       ::setsockopt(fd, IPPROTO_TCP, TCP_NODELAY, &one, sizeof one);
-      Session& s = sessions[fd];
+      Session& s = sessions.try_emplace(fd, memory).first->second;
       s.id = nextId++;
       s.behaviour = options.behaviour;
       s.stream = std::make_unique<netwire::Stream>(fd);
@@ -183,74 +220,115 @@ struct GameServer::Loop {
     s.events = events;
   }
 
+  // Lets the connection go at once and frees what it held; the session itself goes at the end of the turn.
   void closeSession(Session& s) {
     if (s.closing) return;
     s.closing = true;
     ::epoll_ctl(epoll, EPOLL_CTL_DEL, s.stream->fd(), nullptr);
+    leaveRoom(s);
+    s.output.clear();
+    s.decoder.clear();
+    countInput(s);
     --*connections;
   }
 
+  void leaveRoom(Session& s) {
+    if (s.room.empty()) return;
+    if (auto it = rooms.find(s.room); it != rooms.end() && it->second.erase(s.stream->fd()) && it->second.empty())
+      rooms.erase(it);
+    s.room.clear();
+  }
+
+  void countInput(Session& s) {
+    memory = memory - s.inputHeld + s.decoder.capacity();
+    s.inputHeld = s.decoder.capacity();
+  }
+
   void serve(Session& s, uint32_t events) {
-    if (s.closing) return;
+    if (s.closing || s.servedIn == turn) return;
+    s.servedIn = turn;
     if (s.handshaking) {
       netwire::Io io = s.stream->handshake();
       if (io.status == netwire::Io::Done) s.handshaking = false;
       else if (io.status != netwire::Io::WouldBlock) return closeSession(s);
       else return watch(s, EPOLLIN | EPOLLRDHUP | (s.stream->wantsWrite() ? EPOLLOUT : 0u));
     }
-    if ((events & (EPOLLIN | EPOLLRDHUP | EPOLLHUP | EPOLLERR)) && !readAll(s)) return closeSession(s);
+    if ((s.again || (events & (EPOLLIN | EPOLLRDHUP | EPOLLHUP | EPOLLERR))) && !readTurn(s)) return closeSession(s);
     flush(s);
   }
 
-  // False when the connection is to go.
-  bool readAll(Session& s) {
-    for (;;) {
+  // Reads and handles within one turn's budget; false when the connection is to go.
+  bool readTurn(Session& s) {
+    int work = kTurnWork;
+    size_t budget = kTurnReadBytes;
+    s.again = false;
+    bool ok = handleBuffered(s, work);
+    while (ok && work > 0 && budget > 0) {
       auto room = s.decoder.writable(kReadChunk);
-      netwire::Io io = s.stream->read(room.data(), room.size());
-      if (io.status == netwire::Io::WouldBlock) return true;
+      const size_t want = std::min(room.size(), budget);
+      netwire::Io io = s.stream->read(room.data(), want);
+      if (io.status == netwire::Io::WouldBlock) break;
       if (io.status != netwire::Io::Done) return false;
       s.decoder.commit(io.bytes);
+      budget -= io.bytes;
       s.lastHeard = Clock::now();
-      std::span<const uint8_t> body;
-      netwire::FrameDecoder::Status status;
-      while ((status = s.decoder.next(body)) == netwire::FrameDecoder::Status::Frame)
-        if (!handle(s, body)) return false;
-      if (status == netwire::FrameDecoder::Status::Error) return false;
-      if (io.bytes < room.size() && !(s.stream->tls() && SSL_pending(s.stream->ssl()) > 0)) return true;
+      ok = handleBuffered(s, work);
+      // A plain socket that filled less than the room has no more; TLS hands out one record per read.
+      if (io.bytes < want && !s.stream->tls()) break;
     }
+    if (ok && (work <= 0 || budget == 0) && !s.closing) {
+      s.again = true;
+      again.push_back(s.stream->fd());
+    }
+    countInput(s);
+    return ok;
   }
 
-  void queue(Session& s, std::span<const uint8_t> frame) {
-    if (s.behaviour == Behaviour::Silent) return;
-    s.output.insert(s.output.end(), frame.begin(), frame.end());
+  bool handleBuffered(Session& s, int& work) {
+    std::span<const uint8_t> body;
+    netwire::FrameDecoder::Status status = netwire::FrameDecoder::Status::NeedMore;
+    while (work > 0 && !s.closing && (status = s.decoder.next(body)) == netwire::FrameDecoder::Status::Frame) {
+      const int cost = handle(s, body);
+      if (cost < 0) return false;
+      work -= cost;
+    }
+    return status != netwire::FrameDecoder::Status::Error && !s.closing;
+  }
+
+  // A frame's bytes, or a frame built to be shared.
+  template <class Frame>
+  void queue(Session& s, const Frame& frame) {
+    if (s.behaviour == Behaviour::Silent || s.closing) return;
+    s.output.push(frame);
     if (s.behaviour == Behaviour::Trickle) tickSoon();
   }
 
-  bool handle(Session& s, std::span<const uint8_t> body) {
+  // The work a frame took (1, or more for a broadcast), or -1 when the connection is to go.
+  int handle(Session& s, std::span<const uint8_t> body) {
     const auto kind = static_cast<netwire::FrameKind>(body[0]);
     if (!s.greeted) {
-      if (kind != netwire::FrameKind::Hello || !netwire::parseClientHello(body)) return false;
+      if (kind != netwire::FrameKind::Hello || !netwire::parseClientHello(body)) return -1;
       s.greeted = true;
       queue(s, netwire::serverHello(options.heartbeatMs));
-      return true;
+      return 1;
     }
     if (kind == netwire::FrameKind::Ping) {
       queue(s, netwire::controlFrame(netwire::FrameKind::Pong));
-      return true;
+      return 1;
     }
-    if (kind == netwire::FrameKind::Pong) return true;
-    if (kind != netwire::FrameKind::Message) return false;
+    if (kind == netwire::FrameKind::Pong) return 1;
+    if (kind != netwire::FrameKind::Message) return -1;
     const auto values = body.subspan(1);
-    if (!netwire::validateValues(values).empty()) return false;
+    if (!netwire::validateValues(values).empty()) return -1;
     return request(s, values);
   }
 
-  bool request(Session& s, std::span<const uint8_t> values) {
+  int request(Session& s, std::span<const uint8_t> values) {
     netwire::MessageReader in(values);
     const int32_t command = in.readInt32();
     if (static_cast<Command>(command) == Command::Echo) {
       echo(s, values);
-      return true;
+      return 1;
     }
     netwire::MessageWriter out;
     out.writeInt32(command);
@@ -275,10 +353,12 @@ struct GameServer::Loop {
           out.writeString(s.user.empty() ? "log in first" : "a room name is needed");
           break;
         }
+        leaveRoom(s);
         s.room = room;
+        auto& members = rooms[room];
+        members.insert(s.stream->fd());
         out.writeInt32(Ok);
-        out.writeInt32(static_cast<int32_t>(std::count_if(sessions.begin(), sessions.end(),
-                                                          [&](const auto& e) { return e.second.room == room; })));
+        out.writeInt32(static_cast<int32_t>(members.size()));
         break;
       }
       case Command::Chat: {
@@ -292,13 +372,7 @@ struct GameServer::Loop {
         line.writeString(s.room);
         line.writeString(s.user);
         line.writeString(in.readString());
-        auto frame = line.finish();
-        for (auto& [fd, member] : sessions)
-          if (member.room == s.room && member.greeted && !member.closing) {
-            queue(member, frame);
-            if (&member != &s) flush(member);
-          }
-        return true;
+        return broadcast(rooms[s.room], line.finish());
       }
       case Command::Push: {
         s.pushesLeft = std::clamp(in.readInt32(), 0, 100000);
@@ -310,23 +384,53 @@ struct GameServer::Loop {
       }
       case Command::Misbehave: {
         std::string mode(in.readString());
-        return misbehave(s, mode, in.readString());
+        return misbehave(s, mode, in.readString()) ? 1 : -1;
       }
       default:
         out.writeInt32(Unknown);
         out.writeString("unknown command " + std::to_string(command));
     }
     queue(s, out.finish());
-    return true;
+    return 1;
   }
 
-  // The same message back, framed again as it came.
+  // Into every member's queue, written in the members' turns; the work is one delivery per member.
+  int broadcast(const std::set<int>& members, std::span<const uint8_t> frame) {
+    auto shared = std::make_shared<CountedBytes>(memory);
+    shared->append(frame);
+    for (int fd : members) {
+      auto it = sessions.find(fd);
+      if (it == sessions.end()) continue;
+      Session& member = it->second;
+      if (member.behaviour == Behaviour::Silent || member.closing) continue;
+      member.output.push(shared);
+      if (!member.flushDue) {
+        member.flushDue = true;
+        flushDue.push_back(fd);
+      }
+    }
+    return 1 + static_cast<int>(members.size());
+  }
+
+  void flushBroadcasts() {
+    for (int n = 0; n < kBroadcastFlushesPerTurn && !flushDue.empty(); ++n) {
+      const int fd = flushDue.front();
+      flushDue.pop_front();
+      if (auto it = sessions.find(fd); it != sessions.end() && it->second.flushDue) {
+        it->second.flushDue = false;
+        flush(it->second);
+      }
+    }
+  }
+
+  // The same message back, framed again as it came; a large one goes out without another copy.
   void echo(Session& s, std::span<const uint8_t> values) {
-    std::vector<uint8_t> frame;
-    frame.reserve(values.size() + 5);
-    netwire::putU32(frame, static_cast<uint32_t>(values.size() + 1));
-    frame.push_back(static_cast<uint8_t>(netwire::FrameKind::Message));
-    frame.insert(frame.end(), values.begin(), values.end());
+    std::vector<uint8_t> header;
+    netwire::putU32(header, static_cast<uint32_t>(values.size() + 1));
+    header.push_back(static_cast<uint8_t>(netwire::FrameKind::Message));
+    auto frame = std::make_shared<CountedBytes>(memory);
+    frame->append(header);
+    frame->append(values);
     queue(s, frame);
   }
 
@@ -335,24 +439,44 @@ struct GameServer::Loop {
     if (mode == "drop") return false;
     if (mode == "silent") s.behaviour = Behaviour::Silent;
     else if (mode == "trickle") s.behaviour = Behaviour::Trickle, tickSoon();
-    else if (mode == "raw") s.output.insert(s.output.end(), bytes.begin(), bytes.end());
+    else if (mode == "raw") s.output.push(std::span(reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size()));
     return true;
   }
 
   void flush(Session& s) {
     if (s.closing) return;
-    while (s.outputFrom < s.output.size()) {
-      const size_t size = s.behaviour == Behaviour::Trickle ? 1 : s.output.size() - s.outputFrom;
-      netwire::Io io = s.stream->write(s.output.data() + s.outputFrom, size);
-      if (io.status == netwire::Io::WouldBlock) break;
-      if (io.status != netwire::Io::Done) return closeSession(s);
-      s.outputFrom += io.bytes;
-      if (s.behaviour == Behaviour::Trickle) break;  // one byte per turn of the loop
-    }
-    netwire::dropSent(s.output, s.outputFrom);
-    if (s.output.size() - s.outputFrom > kMaxOutput) return closeSession(s);
-    const bool pending = s.outputFrom < s.output.size() && s.behaviour != Behaviour::Trickle;
+    const bool trickle = s.behaviour == Behaviour::Trickle;
+    netwire::Io io = s.output.writeTo(*s.stream, trickle ? 1 : kTurnWriteBytes);
+    if (io.status == netwire::Io::Closed || io.status == netwire::Io::Failed) return closeSession(s);
+    if (s.output.pending() > kMaxOutput) return closeSession(s);
+    const bool pending = !s.output.empty() && !trickle;
     watch(s, EPOLLIN | EPOLLRDHUP | (pending || s.stream->wantsWrite() ? EPOLLOUT : 0u));
+  }
+
+  // Past the cap across all connections, idle input buffers are freed first; then the connections holding
+  // more than their share go, the largest first, until the rest fit (the largest goes in any case if no
+  // one is over its share).
+  void enforceMemoryCap() {
+    if (memory <= options.maxQueuedBytes) return;
+    for (auto& [fd, s] : sessions) {
+      s.decoder.trim(kKeptInputBuffer);
+      countInput(s);
+    }
+    if (memory <= options.maxQueuedBytes) return;
+    const size_t share = options.maxQueuedBytes / static_cast<size_t>(std::max(1, connections->load()));
+    std::vector<Session*> over;
+    Session* largest = nullptr;
+    for (auto& [fd, s] : sessions) {
+      if (s.closing) continue;
+      if (s.held() > share) over.push_back(&s);
+      if (!largest || s.held() > largest->held()) largest = &s;
+    }
+    if (over.empty() && largest) over.push_back(largest);
+    std::sort(over.begin(), over.end(), [](const Session* a, const Session* b) { return a->held() > b->held(); });
+    for (Session* s : over) {
+      if (memory <= options.maxQueuedBytes) break;
+      closeSession(*s);
+    }
   }
 
   // Whether a session has pushes or trickling output left.
@@ -373,8 +497,8 @@ struct GameServer::Loop {
         --s.pushesLeft;
         s.nextPush += s.pushInterval;
       }
-      if (s.outputFrom < s.output.size()) flush(s);
-      busy = busy || s.pushesLeft > 0 || (s.behaviour == Behaviour::Trickle && s.outputFrom < s.output.size());
+      if (!s.output.empty()) flush(s);
+      busy = busy || s.pushesLeft > 0 || (s.behaviour == Behaviour::Trickle && !s.output.empty());
     }
     return busy;
   }

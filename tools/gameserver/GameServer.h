@@ -13,7 +13,7 @@ namespace gameserver {
 
 // A development game server for the shell's connection protocol, in the clear or over TLS 1.3: login,
 // echo, chat rooms, server pushes and heartbeats, and misbehaviour on request for tests. One thread runs
-// an epoll loop over every connection.
+// an epoll loop that serves the connections in turns, each with a bounded share of work.
 class GameServer {
  public:
   struct Options {
@@ -22,6 +22,9 @@ class GameServer {
     std::optional<std::string> tlsCertificate, tlsKey;  // PEM files; both or neither
     uint32_t heartbeatMs = 5000;  // told to clients; silence for three intervals ends a connection
     Behaviour behaviour = Behaviour::Normal;
+    // What the server holds for all its connections together (output not yet written, partial frames);
+    // past it, the connections that hold more than their share of it are dropped.
+    size_t maxQueuedBytes = 256u * 1024 * 1024;
   };
 
   GameServer();
