@@ -191,9 +191,9 @@ void frames() {
               labels.size(), covered / 1e6);
 
   SideBySide frame;
+  // Both draw the collected quads; collecting them (sprite meshes, glyph quads, sorting) is timed apart.
   frame.add("shell, 1 thread", [&] {
     screen.clear(black);
-    collect();
     render::Rasterizer::draw(screen, list.quads());
   });
   frame.add("pixman, 1 thread", [&] {
@@ -205,9 +205,17 @@ void frames() {
     alphaTintRival.draw(list.quads());
   });
   frame.measure(15, 5);
+  uint64_t hash = 1469598103934665603ull;  // FNV-1a of the shell's frame: the same on every machine
+  for (render::Pixel p : screen.pixels()) hash = (hash ^ p) * 1099511628211ull;
+  std::printf("frame bytes: %016llx\n", static_cast<unsigned long long>(hash));
   frame.print("Frame of 200 images and 50 labels");
   frame.ratio(0, 1, "shell 1 thread / pixman 1 thread");
   frame.ratio(0, 2, "shell 1 thread / pixman 1 thread, tint alpha only");
+
+  SideBySide collecting;
+  collecting.add("collecting the frame's quads", collect);
+  collecting.measure(15, 5);
+  collecting.print("Quads of the frame from its images and labels");
 
   SideBySide text;
   text.add("shell, labels", [&] {

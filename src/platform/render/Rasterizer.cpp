@@ -146,39 +146,141 @@ inline void clipInterval(double a, double b, double& lo, double& hi) {
   }
 }
 
-// Tints `src` and blends it over `out`, n pixels; the same arithmetic as Tint::apply and blend, four
-// pixels at a time where SSE2 is there (every x86-64), so both give the same bytes.
+#if defined(__SSE2__)
+// Tint and source-over for four pixels whose samples are in 16-bit lanes (two pixels per register); the
+// same arithmetic as Tint::apply and blend, so both give the same bytes.
+class Blend4 {
+ public:
+  explicit Blend4(const Tint& tint)
+      : identity_(tint.identity),
+        t_(_mm_setr_epi16(static_cast<short>(tint.r), static_cast<short>(tint.g), static_cast<short>(tint.b),
+                          static_cast<short>(tint.a), static_cast<short>(tint.r), static_cast<short>(tint.g),
+                          static_cast<short>(tint.b), static_cast<short>(tint.a))) {}
+
+  inline void store(Pixel* out, __m128i lo16, __m128i hi16) const {
+    if (!identity_) {
+      lo16 = _mm_srli_epi16(_mm_add_epi16(_mm_mullo_epi16(lo16, t_), round_), 8);
+      hi16 = _mm_srli_epi16(_mm_add_epi16(_mm_mullo_epi16(hi16, t_), round_), 8);
+    }
+    __m128i s = _mm_packus_epi16(lo16, hi16);
+    if (_mm_movemask_epi8(_mm_cmpeq_epi32(s, zero_)) == 0xffff) return;  // transparent: nothing to do
+    if (_mm_movemask_epi8(_mm_cmpeq_epi32(_mm_and_si128(s, opaque_), opaque_)) == 0xffff) {
+      _mm_storeu_si128(reinterpret_cast<__m128i*>(out), s);  // opaque: it replaces the target
+      return;
+    }
+    __m128i d = _mm_loadu_si128(reinterpret_cast<const __m128i*>(out));
+    lo16 = over(lo16, _mm_unpacklo_epi8(d, zero_));
+    hi16 = over(hi16, _mm_unpackhi_epi8(d, zero_));
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(out), _mm_packus_epi16(lo16, hi16));
+  }
+  inline void store(Pixel* out, __m128i s) const {
+    store(out, _mm_unpacklo_epi8(s, zero_), _mm_unpackhi_epi8(s, zero_));
+  }
+
+ private:
+  inline __m128i over(__m128i s16, __m128i d16) const {
+    __m128i a = _mm_shufflehi_epi16(_mm_shufflelo_epi16(s16, _MM_SHUFFLE(3, 3, 3, 3)), _MM_SHUFFLE(3, 3, 3, 3));
+    __m128i v = _mm_add_epi16(_mm_mullo_epi16(d16, _mm_sub_epi16(full_, a)), round_);
+    v = _mm_srli_epi16(_mm_add_epi16(v, _mm_srli_epi16(v, 8)), 8);
+    return _mm_add_epi16(s16, v);
+  }
+
+  bool identity_;
+  __m128i t_;
+  const __m128i zero_ = _mm_setzero_si128();
+  const __m128i round_ = _mm_set1_epi16(128);
+  const __m128i full_ = _mm_set1_epi16(255);
+  const __m128i opaque_ = _mm_set1_epi32(static_cast<int>(0xff000000u));
+};
+
+// a + (b - a) * f / 256 lane-wise as lerp() does, in 16-bit lanes; f and 256 - f per lane.
+inline __m128i lerp16(__m128i a, __m128i b, __m128i f, __m128i g) {
+  return _mm_srli_epi16(_mm_add_epi16(_mm_add_epi16(_mm_mullo_epi16(a, g), _mm_mullo_epi16(b, f)),
+                                      _mm_set1_epi16(128)), 8);
+}
+#endif
+
+// Tints `src` and blends it over `out`, n pixels.
 void blendSpan(Pixel* out, const Pixel* src, int n, const Tint& tint) {
   int i = 0;
 #if defined(__SSE2__)
-  const __m128i zero = _mm_setzero_si128();
-  const __m128i round = _mm_set1_epi16(128);
-  const __m128i full = _mm_set1_epi16(255);
-  const __m128i opaque = _mm_set1_epi32(static_cast<int>(0xff000000u));
-  const __m128i t = _mm_setr_epi16(static_cast<short>(tint.r), static_cast<short>(tint.g), static_cast<short>(tint.b),
-                                   static_cast<short>(tint.a), static_cast<short>(tint.r), static_cast<short>(tint.g),
-                                   static_cast<short>(tint.b), static_cast<short>(tint.a));
-  auto shadeBlend = [&](__m128i s16, __m128i d16) {
-    if (!tint.identity) s16 = _mm_srli_epi16(_mm_add_epi16(_mm_mullo_epi16(s16, t), round), 8);
-    __m128i a = _mm_shufflehi_epi16(_mm_shufflelo_epi16(s16, _MM_SHUFFLE(3, 3, 3, 3)), _MM_SHUFFLE(3, 3, 3, 3));
-    __m128i v = _mm_add_epi16(_mm_mullo_epi16(d16, _mm_sub_epi16(full, a)), round);
-    v = _mm_srli_epi16(_mm_add_epi16(v, _mm_srli_epi16(v, 8)), 8);
-    return _mm_add_epi16(s16, v);
-  };
-  for (; i + 4 <= n; i += 4) {
-    __m128i s = _mm_loadu_si128(reinterpret_cast<const __m128i*>(src + i));
-    if (_mm_movemask_epi8(_mm_cmpeq_epi32(s, zero)) == 0xffff) continue;  // transparent: nothing to do
-    if (tint.identity && _mm_movemask_epi8(_mm_cmpeq_epi32(_mm_and_si128(s, opaque), opaque)) == 0xffff) {
-      _mm_storeu_si128(reinterpret_cast<__m128i*>(out + i), s);  // opaque: it replaces the target
-      continue;
-    }
-    __m128i d = _mm_loadu_si128(reinterpret_cast<const __m128i*>(out + i));
-    __m128i lo = shadeBlend(_mm_unpacklo_epi8(s, zero), _mm_unpacklo_epi8(d, zero));
-    __m128i hi = shadeBlend(_mm_unpackhi_epi8(s, zero), _mm_unpackhi_epi8(d, zero));
-    _mm_storeu_si128(reinterpret_cast<__m128i*>(out + i), _mm_packus_epi16(lo, hi));
-  }
+  const Blend4 blend4(tint);
+  for (; i + 4 <= n; i += 4) blend4.store(out + i, _mm_loadu_si128(reinterpret_cast<const __m128i*>(src + i)));
 #endif
   for (; i < n; ++i) out[i] = blend(tint.apply(src[i]), out[i]);
+}
+
+// Texel columns `from` to `from + count - 1`, each clamped into the texels and blended vertically
+// between rows r0 and r1 with weight ay (0 to 255).
+void blendColumns(Pixel* cols, const Pixel* r0, const Pixel* r1, uint32_t ay, int from, int count, int minX,
+                  int maxX) {
+  int i = 0;
+  auto scalar = [&](int k) {
+    int x = std::clamp(from + k, minX, maxX);
+    cols[k] = lerp(r0[x], r1[x], ay);
+  };
+  for (; i < count && from + i < minX; ++i) scalar(i);
+#if defined(__SSE2__)
+  const __m128i zero = _mm_setzero_si128();
+  const __m128i f = _mm_set1_epi16(static_cast<short>(ay)), g = _mm_set1_epi16(static_cast<short>(256 - ay));
+  for (; i + 4 <= count && from + i + 3 <= maxX; i += 4) {
+    __m128i a = _mm_loadu_si128(reinterpret_cast<const __m128i*>(r0 + from + i));
+    __m128i b = _mm_loadu_si128(reinterpret_cast<const __m128i*>(r1 + from + i));
+    __m128i lo = lerp16(_mm_unpacklo_epi8(a, zero), _mm_unpacklo_epi8(b, zero), f, g);
+    __m128i hi = lerp16(_mm_unpackhi_epi8(a, zero), _mm_unpackhi_epi8(b, zero), f, g);
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(cols + i), _mm_packus_epi16(lo, hi));
+  }
+#endif
+  for (; i < count; ++i) scalar(i);
+}
+
+// An unrotated bilinear span in one pass over its pixels: the texel columns it reads are blended
+// vertically once (magnified sprites reuse each across pixels), then each pixel blends its two columns,
+// is tinted and goes over the target. False when the span reads too many columns for the buffer.
+bool bilinearSpan(Pixel* out, int n, int64_t fx, int64_t dfx, const Pixel* r0, const Pixel* r1, uint32_t ay,
+                  int minX, int maxX, const Tint& tint) {
+  constexpr int kChunk = 256, kColumns = 1024;
+  Pixel cols[kColumns + 2];
+#if defined(__SSE2__)
+  const Blend4 blend4(tint);
+  const __m128i zero = _mm_setzero_si128(), full = _mm_set1_epi16(256);
+#endif
+  for (int done = 0; done < n; done += kChunk) {
+    const int m = std::min(kChunk, n - done);
+    const int64_t first = fx + done * dfx, last = first + (m - 1) * dfx;
+    const int64_t lo = std::min(first, last) >> 16, hi = (std::max(first, last) >> 16) + 1;
+    if (hi - lo + 1 > kColumns) return false;
+    const int from = static_cast<int>(lo);
+    blendColumns(cols, r0, r1, ay, from, static_cast<int>(hi - lo + 1), minX, maxX);
+    Pixel* o = out + done;
+    int64_t p = first;
+    int i = 0;
+#if defined(__SSE2__)
+    // Positions relative to the first column fit 32 bits (at most kColumns columns of 16.16).
+    const auto step = static_cast<int32_t>(dfx);
+    const int32_t start = static_cast<int32_t>(first - (lo << 16));
+    __m128i pos = _mm_setr_epi32(start, start + step, start + 2 * step, start + 3 * step);
+    const __m128i step4 = _mm_set1_epi32(4 * step), weightMask = _mm_set1_epi32(0xff);
+    for (int32_t q = start; i + 4 <= m; i += 4, p += 4 * dfx, q += 4 * step) {
+      auto pairAt = [&](int32_t at) { return _mm_loadl_epi64(reinterpret_cast<const __m128i*>(cols + (at >> 16))); };
+      __m128i a = _mm_unpacklo_epi32(pairAt(q), pairAt(q + step));
+      __m128i b = _mm_unpacklo_epi32(pairAt(q + 2 * step), pairAt(q + 3 * step));
+      __m128i left = _mm_unpacklo_epi64(a, b), right = _mm_unpackhi_epi64(a, b);
+      __m128i w16 = _mm_packs_epi32(_mm_and_si128(_mm_srli_epi32(pos, 8), weightMask), zero);
+      pos = _mm_add_epi32(pos, step4);
+      w16 = _mm_unpacklo_epi16(w16, w16);
+      __m128i fLo = _mm_unpacklo_epi32(w16, w16), fHi = _mm_unpackhi_epi32(w16, w16);
+      __m128i lo16 = lerp16(_mm_unpacklo_epi8(left, zero), _mm_unpacklo_epi8(right, zero), fLo, _mm_sub_epi16(full, fLo));
+      __m128i hi16 = lerp16(_mm_unpackhi_epi8(left, zero), _mm_unpackhi_epi8(right, zero), fHi, _mm_sub_epi16(full, fHi));
+      blend4.store(o + i, lo16, hi16);
+    }
+#endif
+    for (; i < m; ++i, p += dfx) {
+      const Pixel* c = cols + ((p >> 16) - from);
+      o[i] = blend(tint.apply(lerp(c[0], c[1], static_cast<uint32_t>((p >> 8) & 0xff))), o[i]);
+    }
+  }
+  return true;
 }
 
 // A texel index from a coordinate that may be far outside (or not a number): clamped before the cast.
@@ -310,14 +412,12 @@ void Rasterizer::draw(Framebuffer& target, const Quad& q) {
       if (dfy == 0) {
         // Unrotated: the two source rows and their weight hold for the whole span.
         const Columns columns(texels, fy);
-        if (plain) {  // sampled into a buffer, then tinted and blended a chunk at a time
-          Pixel samples[256];
-          for (int done = 0; done < n; done += 256) {
-            int m = std::min(256, n - done);
-            columns.run(m, fx + done * dfx, dfx, [&samples](int i, Pixel p) { samples[i] = p; });
-            blendSpan(out + done, samples, m, tint);
-          }
-          continue;
+        if (plain) {
+          int y0 = static_cast<int>(fy >> 16);
+          const Pixel* r0 = tex.row(std::clamp(y0, texels.minY, texels.maxY));
+          const Pixel* r1 = tex.row(std::clamp(y0 + 1, texels.minY, texels.maxY));
+          auto ay = static_cast<uint32_t>((fy >> 8) & 0xff);
+          if (bilinearSpan(out, n, fx, dfx, r0, r1, ay, texels.minX, texels.maxX, tint)) continue;
         }
         columns.run(n, fx, dfx, [&](int i, Pixel p) {
           if (p) out[i] = blend(shade(p), out[i]);  // transparent texels leave the target alone
