@@ -19,6 +19,7 @@
 #include "platform/engine/Debug.h"
 #include "platform/engine/Files.h"
 #include "platform/render/text/RichText.h"
+#include "platform/render/DrawThreads.h"
 #include "platform/render/Rasterizer.h"
 #include "platform/render/SpriteMesh.h"
 #include "platform/render/text/Font.h"
@@ -196,6 +197,11 @@ void frames() {
     screen.clear(black);
     render::Rasterizer::draw(screen, list.quads());
   });
+  render::DrawThreads::setCount(4);
+  frame.add("shell, 4 threads", [&] {
+    screen.clear(black);
+    render::DrawThreads::draw(screen, list.quads(), render::PixelBox::of(screen));
+  });
   frame.add("pixman, 1 thread", [&] {
     rivalScreen.clear(black);
     rival.draw(list.quads());
@@ -205,12 +211,20 @@ void frames() {
     alphaTintRival.draw(list.quads());
   });
   frame.measure(15, 5);
-  uint64_t hash = 1469598103934665603ull;  // FNV-1a of the shell's frame: the same on every machine
-  for (render::Pixel p : screen.pixels()) hash = (hash ^ p) * 1099511628211ull;
-  std::printf("frame bytes: %016llx\n", static_cast<unsigned long long>(hash));
+  auto bytes = [&] {
+    uint64_t hash = 1469598103934665603ull;  // FNV-1a of the shell's frame: the same on every machine
+    for (render::Pixel p : screen.pixels()) hash = (hash ^ p) * 1099511628211ull;
+    return static_cast<unsigned long long>(hash);
+  };
+  frame.contenders[0].run();
+  unsigned long long one = bytes();
+  frame.contenders[1].run();
+  std::printf("frame bytes: %016llx with 1 thread, %016llx with 4\n", one, bytes());
   frame.print("Frame of 200 images and 50 labels");
-  frame.ratio(0, 1, "shell 1 thread / pixman 1 thread");
-  frame.ratio(0, 2, "shell 1 thread / pixman 1 thread, tint alpha only");
+  frame.ratio(0, 2, "shell 1 thread / pixman 1 thread");
+  frame.ratio(0, 3, "shell 1 thread / pixman 1 thread, tint alpha only");
+  frame.ratio(1, 2, "shell 4 threads / pixman 1 thread");
+  frame.ratio(1, 3, "shell 4 threads / pixman 1 thread, tint alpha only");
 
   SideBySide collecting;
   collecting.add("collecting the frame's quads", collect);

@@ -314,7 +314,9 @@ void fillSolidSpan(Pixel* out, int n, Pixel c) {
 
 }  // namespace
 
-void Rasterizer::draw(Framebuffer& target, const Quad& q) {
+void Rasterizer::draw(Framebuffer& target, const Quad& q) { draw(target, q, PixelBox::of(target)); }
+
+void Rasterizer::draw(Framebuffer& target, const Quad& q, const PixelBox& region) {
   if (target.empty() || !q.finite()) return;
   const int W = target.width(), H = target.height();
 
@@ -327,6 +329,10 @@ void Rasterizer::draw(Framebuffer& target, const Quad& q) {
   int px0 = std::max(0, static_cast<int>(std::ceil(box.x - 0.5f)));
   int px1 = std::min(W, static_cast<int>(std::ceil(box.xMax() - 0.5f)));
   if (py0 >= py1 || px0 >= px1) return;
+  // Rows outside the region are skipped; columns are cut from each span only after it was found, so a
+  // pixel's arithmetic is the same whatever region it is drawn in.
+  const int rowBegin = std::max(py0, region.y0), rowEnd = std::min(py1, region.y1);
+  if (rowBegin >= rowEnd || std::max(px0, region.x0) >= std::min(px1, region.x1)) return;
 
   // (s, t) in [0, 1)^2 over the parallelogram: p = c0 + s * e1 + t * e2.
   const glm::dvec2 c0 = q.corners[0];
@@ -342,12 +348,12 @@ void Rasterizer::draw(Framebuffer& target, const Quad& q) {
   if (!q.texture || q.texture->empty()) {
     Pixel c = tint.apply(makePixel(255, 255, 255, 255));
     if (gray) c = grayscale(c);
-    for (int py = py0; py < py1; ++py) {
+    for (int py = rowBegin; py < rowEnd; ++py) {
       double cy = py + 0.5 - c0.y;
       double lo = px0 + 0.5, hi = px1 + 0.5;
       clipInterval(B * cy - A * c0.x, A, lo, hi);  // s as a function of the pixel centre x
       clipInterval(D * cy - C * c0.x, C, lo, hi);
-      int x0 = pixelAt(lo, px0, px1), x1 = pixelAt(hi, px0, px1);
+      int x0 = std::max(pixelAt(lo, px0, px1), region.x0), x1 = std::min(pixelAt(hi, px0, px1), region.x1);
       if (x0 < x1) fillSolidSpan(target.row(H - 1 - py) + x0, x1 - x0, c);
     }
     return;
@@ -373,18 +379,21 @@ void Rasterizer::draw(Framebuffer& target, const Quad& q) {
   // Without an effect, spans go through blendSpan.
   const bool plain = !gray;
   auto rows = [&](auto shade) {
-    for (int py = py0; py < py1; ++py) {
+    for (int py = rowBegin; py < rowEnd; ++py) {
       double cy = py + 0.5 - c0.y;
       double lo = px0 + 0.5, hi = px1 + 0.5;
       clipInterval(B * cy - A * c0.x, A, lo, hi);
       clipInterval(D * cy - C * c0.x, C, lo, hi);
       int x0 = pixelAt(lo, px0, px1), x1 = pixelAt(hi, px0, px1);
-      if (x0 >= x1) continue;
+      const int cut = std::max(0, region.x0 - x0);
+      x1 = std::min(x1, region.x1);
+      if (x0 + cut >= x1) continue;
       double cx = x0 + 0.5 - c0.x;
       double s = A * cx + B * cy, t = C * cx + D * cy;
       auto startX = fixed(tx0 + s * txS), startY = fixed(ty0 + t * tyT);
       if (!startX || !startY) continue;
-      int64_t fx = *startX, fy = *startY;
+      int64_t fx = *startX + cut * dfx, fy = *startY + cut * dfy;
+      x0 += cut;
       Pixel* out = target.row(H - 1 - py) + x0;
       const int n = x1 - x0;
 
@@ -446,8 +455,10 @@ void Rasterizer::blit(const Framebuffer& source, Framebuffer& target) {
   draw(target, q);
 }
 
-void Rasterizer::draw(Framebuffer& target, std::span<const Quad> quads) {
-  for (const Quad& q : quads) draw(target, q);
+void Rasterizer::draw(Framebuffer& target, std::span<const Quad> quads) { draw(target, quads, PixelBox::of(target)); }
+
+void Rasterizer::draw(Framebuffer& target, std::span<const Quad> quads, const PixelBox& region) {
+  for (const Quad& q : quads) draw(target, q, region);
 }
 
 }  // namespace render

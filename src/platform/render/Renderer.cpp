@@ -8,7 +8,7 @@
 #include "platform/engine/Player.h"
 #include "platform/engine/Screen.h"
 #include "platform/engine/Transform.h"
-#include "platform/render/Rasterizer.h"
+#include "platform/render/DrawThreads.h"
 #include "platform/render/RenderTexture.h"
 
 namespace render {
@@ -83,7 +83,7 @@ void Renderer::drawSources(const View& view, Framebuffer& target) {
   list.clear();
   for (DrawSource* source : DrawSources::visibleTo(view.camera)) source->collect(view, list);
   list.sort();
-  Rasterizer::draw(target, list.quads());
+  DrawThreads::draw(target, list.quads(), PixelBox::of(target));
   list.clear();
 }
 

@@ -10,6 +10,7 @@
 #include "platform/engine/SceneManager.h"
 #include "platform/engine/Screen.h"
 #include "platform/engine/Time.h"
+#include "platform/render/DrawThreads.h"
 #include "platform/sdks/EventLog.h"
 #include "platform/sdks/Scenario.h"
 #include "platform/window/DesktopWindow.h"
@@ -71,6 +72,7 @@ int runShell(const RunOptions& options) {
   engine::Debug::setFilter(options.logLevel);
   if (options.fixedStep > 0) engine::Time::setFixedStep(options.fixedStep);
 
+  render::DrawThreads::setCount(options.renderThreads);
   if (options.screenWidth > 0 && options.screenHeight > 0)
     engine::Screen::setResolution(options.screenWidth, options.screenHeight);
   std::optional<engine::InputScriptPlayer> input;
