@@ -45,9 +45,20 @@ Cache& cache() {
 
 constexpr int kPad = 1;  // empty texels around each glyph, so bilinear sampling never reaches a neighbour
 
+bool fitsPage(int64_t w, int64_t h) { return w + kPad <= GlyphAtlas::kPageSize && h + kPad <= GlyphAtlas::kPageSize; }
+
+// Whether a glyph of w x h fits the last page, or a new one may be started.
+bool roomFor(int w, int h) {
+  const Cache& c = cache();
+  if (c.pages.size() < GlyphCache::kMaxPages) return true;
+  const Page& p = c.pages.back();
+  if (p.cursorX + w + kPad <= GlyphAtlas::kPageSize && p.shelfY + h + kPad <= GlyphAtlas::kPageSize) return true;
+  return p.shelfY + p.shelfHeight + h + kPad <= GlyphAtlas::kPageSize;
+}
+
 bool place(int w, int h, int& page, int& x, int& y) {
   Cache& c = cache();
-  if (w + kPad > GlyphAtlas::kPageSize || h + kPad > GlyphAtlas::kPageSize) return false;
+  if (!fitsPage(w, h) || !roomFor(w, h)) return false;
   if (c.pages.empty()) c.pages.emplace_back();
   Page* p = &c.pages.back();
   if (p->cursorX + w + kPad > GlyphAtlas::kPageSize) {
@@ -86,6 +97,23 @@ CachedGlyph rasterize(Font::Face& face, uint32_t glyph, FT_F26Dot6 size, bool bo
       out.extraAdvance = strength / 64.0f;
     }
   }
+  // The outline's box says how large its bitmap would be: a hostile font's outlines may lie far outside
+  // their em box, and rendering them first would take gigabytes.
+  if (slot->format == FT_GLYPH_FORMAT_OUTLINE) {
+    FT_BBox box;
+    FT_Outline_Get_CBox(&slot->outline, &box);
+    int64_t w = ((int64_t{box.xMax} + 63) >> 6) - (int64_t{box.xMin} >> 6);
+    int64_t h = ((int64_t{box.yMax} + 63) >> 6) - (int64_t{box.yMin} >> 6);
+    if (!fitsPage(w, h)) {
+      engine::Debug::LogError("[GlyphCache] glyph {0} of {1} at {2} px is too large to cache ({3}x{4} pixels)", glyph,
+                              face.name, size / 64, w, h);
+      return out;
+    }
+    if (!roomFor(static_cast<int>(w), static_cast<int>(h))) {
+      out.cacheFull = true;
+      return out;
+    }
+  }
   if (FT_Render_Glyph(slot, FT_RENDER_MODE_NORMAL) != 0) return out;
   const FT_Bitmap& bm = slot->bitmap;
   out.left = slot->bitmap_left;
@@ -93,6 +121,10 @@ CachedGlyph rasterize(Font::Face& face, uint32_t glyph, FT_F26Dot6 size, bool bo
   if (bm.width == 0 || bm.rows == 0 || bm.pixel_mode != FT_PIXEL_MODE_GRAY) return out;
   int w = static_cast<int>(bm.width), h = static_cast<int>(bm.rows);
   int page, x, y;
+  if (fitsPage(w, h) && !roomFor(w, h)) {
+    out.cacheFull = true;
+    return out;
+  }
   if (!place(w, h, page, x, y)) {
     engine::Debug::LogError("[GlyphCache] glyph {0} of {1} at {2} px is too large to cache", glyph, face.name,
                             size / 64);
@@ -121,7 +153,10 @@ const CachedGlyph& GlyphAtlas::get(Font::Face& face, uint32_t glyph, FT_F26Dot6 
   auto& glyphs = cache().glyphs;
   auto it = glyphs.find(key);
   if (it != glyphs.end()) return it->second;
-  return glyphs.emplace(key, rasterize(face, glyph, size, bold, italic)).first->second;
+  static CachedGlyph uncached;
+  uncached = rasterize(face, glyph, size, bold, italic);
+  if (uncached.cacheFull) return uncached;  // asked again once the cache is started afresh
+  return glyphs.emplace(key, uncached).first->second;
 }
 
 const Framebuffer* GlyphAtlas::page(int index) {

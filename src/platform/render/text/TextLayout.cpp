@@ -318,6 +318,7 @@ class TextLayoutBuilder {
           tooLargeLogged_ = true;
         } else if (size26 >= 64 && !g.space) {
           const CachedGlyph& cg = GlyphAtlas::get(*g.face, g.glyph, size26, g.bold, g.italic);
+          if (cg.cacheFull) ++leftOut_;
           if (const Framebuffer* page = GlyphAtlas::page(cg.page)) {
             PlacedGlyph pg;
             pg.page = page;
@@ -369,19 +370,32 @@ class TextLayoutBuilder {
   std::vector<const Line*> lastLinkLine_;  // per link: the line its last box is on
   std::vector<std::string> linkIds_;       // per link element of the markup
   bool tooLargeLogged_ = false;
+
+ public:
+  int leftOut_ = 0;  // glyphs the full glyph cache had no room for
 };
 
 TextLayout TextLayout::layout(std::string_view text, const TextSettings& settings) {
-  TextLayout out;
-  if (!validSettings(settings)) return out;
-  // Between layouts, never inside one: a layout's glyphs all live in one generation of the cache.
+  if (!validSettings(settings)) return {};
+  // A layout's glyphs all live in one generation of the cache: it is started afresh between layouts
+  // when full, or when one layout fills it, and that layout is made again from the start. What a single
+  // layout cannot fit in the whole cache is left out.
   if (GlyphCache::pageCount() >= GlyphCache::kMaxPages) GlyphCache::clear();
-  out.cacheGeneration_ = GlyphCache::generation();
-  out.source_ = std::string(text);
-  out.settings_ = settings;
-  TextLayoutBuilder builder(settings, out);
-  builder.run(text);
-  return out;
+  for (bool fresh = GlyphCache::glyphCount() == 0;; fresh = true) {
+    TextLayout out;
+    out.cacheGeneration_ = GlyphCache::generation();
+    out.source_ = std::string(text);
+    out.settings_ = settings;
+    TextLayoutBuilder builder(settings, out);
+    builder.run(text);
+    if (builder.leftOut_ == 0) return out;
+    if (fresh) {
+      engine::Debug::LogError("[TextLayout.layout] the glyph cache is full: {0} glyphs of this text are not drawn",
+                              builder.leftOut_);
+      return out;
+    }
+    GlyphCache::clear();
+  }
 }
 
 int TextLayout::linkAt(glm::vec2 point) const {

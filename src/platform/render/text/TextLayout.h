@@ -121,8 +121,9 @@ class TextLayout {
 };
 
 // The glyph cache shared by every font: rasterized glyphs by face, glyph, pixel size and synthesised
-// style, packed into pages of 1024x1024. When it holds kMaxPages pages, the next layout starts it afresh,
-// so text in many sizes cannot grow it without bound. Main thread only.
+// style, packed into pages of 1024x1024. It never holds more than kMaxPages pages: when full, the next
+// layout starts it afresh, and so does a layout that fills it (that layout is then made again), so text
+// in many sizes, or one text of many large glyphs, cannot grow it without bound. Main thread only.
 class GlyphCache {
  public:
   static constexpr size_t kMaxPages = 16;
