@@ -5,6 +5,7 @@
 #include "platform/render/SpriteMesh.h"
 #include "platform/render/text/Font.h"
 #include "platform/render/text/RichText.h"
+#include "platform/render/text/ShapeCache.h"
 #include "platform/render/text/TextLayout.h"
 #include "RenderTestSupport.h"
 #include "support/LogCapture.h"
@@ -259,6 +260,31 @@ TEST(Text, GlyphCacheKeepsGlyphsAcrossLayoutsAndStalesLayoutsWhenCleared) {
   DrawList list;
   EXPECT_EQ(first.appendQuads(list, {}), 7);  // drawn from glyphs rasterized again, never from dead pages
   for (const Quad& q : list.quads()) EXPECT_EQ(q.texture, fresh.glyphs()[0].page);
+}
+
+TEST(Text, ShapingIsKeptPerRunOfTextAndFaceWithinABound) {
+  Fonts f;
+  ShapeCache::clear();
+  auto s = settings(f.font, {0, 0, 400, 100});
+  TextLayout first = TextLayout::layout("Gold <b>12</b> 开始", s);
+  size_t runs = ShapeCache::size();
+  EXPECT_GE(runs, 3u);  // Latin, bold Latin, Chinese from the fallback
+  TextLayout again = TextLayout::layout("Gold <b>12</b> 开始", s);
+  EXPECT_EQ(ShapeCache::size(), runs);
+  ASSERT_EQ(again.glyphs().size(), first.glyphs().size());
+  for (size_t i = 0; i < first.glyphs().size(); ++i) {
+    EXPECT_EQ(again.glyphs()[i].box, first.glyphs()[i].box);
+    EXPECT_EQ(again.glyphs()[i].cluster, first.glyphs()[i].cluster);
+  }
+  // The same run (with the same neighbours) at another place in another text: its clusters are that text's.
+  TextLayout::layout("y<b>Gold</b>x", s);
+  size_t before = ShapeCache::size();
+  TextLayout moved = TextLayout::layout("yyyy<b>Gold</b>x", s);
+  EXPECT_EQ(ShapeCache::size(), before + 1);  // only the plain "yyyy" is new
+  ASSERT_EQ(moved.glyphs().size(), 9u);
+  EXPECT_EQ(moved.glyphs()[7].cluster, 7u);
+  for (int i = 0; i < static_cast<int>(ShapeCache::kMaxRuns) + 50; ++i) TextLayout::layout(std::to_string(i), s);
+  EXPECT_LE(ShapeCache::size(), ShapeCache::kMaxRuns);
 }
 
 TEST(Text, RichTextLabelWithFallbackGlyphsMatchesGolden) {

@@ -10,6 +10,7 @@
 #include "platform/render/text/FontFace.h"
 #include "platform/render/text/GlyphAtlas.h"
 #include "platform/render/text/RichText.h"
+#include "platform/render/text/ShapeCache.h"
 
 namespace render {
 namespace {
@@ -88,16 +89,6 @@ struct Line {
   float width = 0;    // without trailing spaces
   float ascent = 0, descent = 0, height = 0;
 };
-
-struct HbBuffer {
-  hb_buffer_t* buffer = hb_buffer_create();
-  ~HbBuffer() { hb_buffer_destroy(buffer); }
-};
-
-hb_buffer_t* sharedBuffer() {
-  static HbBuffer b;
-  return b.buffer;
-}
 
 bool validSettings(const TextSettings& s) {
   const char* fault = nullptr;
@@ -185,33 +176,28 @@ class TextLayoutBuilder {
 
   void shapeItem(const RichText::Run& run, Font::Face* face, size_t begin, size_t end) {
     const std::string& text = out_.text_;
-    hb_buffer_t* buf = sharedBuffer();
-    hb_buffer_reset(buf);
-    hb_buffer_add_utf8(buf, text.data(), static_cast<int>(text.size()), static_cast<unsigned>(begin),
-                       static_cast<int>(end - begin));
-    hb_buffer_guess_segment_properties(buf);
-    hb_shape(face->hb, buf, nullptr, 0);
-    unsigned count = 0;
-    hb_glyph_info_t* info = hb_buffer_get_glyph_infos(buf, &count);
-    hb_glyph_position_t* pos = hb_buffer_get_glyph_positions(buf, &count);
+    const std::vector<ShapedGlyph>& glyphs = ShapeCache::shape(*face, text, begin, end);
+    const size_t count = glyphs.size();
     float size = sizeOf(run);
     float scale = size / face->unitsPerEm;
     bool bold = run.style.bold || s_.bold, italic = run.style.italic || s_.italic;
     engine::Color color = run.style.color.value_or(s_.color);
     bool syntheticBold = bold && !face->bold;
-    for (unsigned g = 0; g < count; ++g) {
-      size_t at = info[g].cluster;
+    for (size_t g = 0; g < count; ++g) {
+      const ShapedGlyph& shaped = glyphs[g];
+      const auto cluster = static_cast<uint32_t>(begin + shaped.cluster);
+      size_t at = cluster;
       char32_t c = decodeUtf8(text, at);
-      Shaped sh{face, info[g].codepoint, info[g].cluster, pos[g].x_advance * scale, pos[g].x_offset * scale,
-                pos[g].y_offset * scale, size, bold, italic, color, run.link};
+      Shaped sh{face, shaped.glyph, cluster, shaped.xAdvance * scale, shaped.xOffset * scale,
+                shaped.yOffset * scale, size, bold, italic, color, run.link};
       // A synthesised bold glyph is wider by the stroke it gains.
       if (syntheticBold) sh.advance += std::max(0.5f, size * s_.pixelsPerUnit / 24.0f) / s_.pixelsPerUnit;
       sh.space = isSpace(c);
-      bool lastOfCluster = g + 1 == count || info[g + 1].cluster != info[g].cluster;
+      bool lastOfCluster = g + 1 == count || glyphs[g + 1].cluster != shaped.cluster;
       if (lastOfCluster && (sh.space || breaksAnywhere(c))) sh.breakAfter = true;
       // A break before this character: after the glyph before it.
       if (breaksAnywhere(c) && !noBreakBefore(c) && !shaped_.empty() && g == 0) shaped_.back().breakAfter = true;
-      if (breaksAnywhere(c) && !noBreakBefore(c) && g > 0 && info[g - 1].cluster != info[g].cluster)
+      if (breaksAnywhere(c) && !noBreakBefore(c) && g > 0 && glyphs[g - 1].cluster != shaped.cluster)
         shaped_.back().breakAfter = true;
       if (noBreakBefore(c) && !shaped_.empty() && !shaped_.back().space) shaped_.back().breakAfter = false;
       shaped_.push_back(sh);
