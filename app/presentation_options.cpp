@@ -28,6 +28,8 @@ void addPresentationOptions(CLI::App& command, shell::RunOptions& options) {
   command.add_option("--render-threads", o->renderThreads,
                      "Threads drawing each frame (default: the cores available, at most 8; the pixels are the same)")
       ->check(CLI::Range(1u, 8u));
+  command.add_flag("--full-redraw", o->fullRedraw,
+                   "Draw every frame whole (by default only the rectangles that changed are drawn again)");
 }
 
 }  // namespace gameshell

@@ -32,6 +32,7 @@ struct RunOptions {
   std::optional<std::string> captureDir;    // write drawn frames there as PNG
   int captureEvery = 1;
   unsigned renderThreads = 0;               // threads drawing a frame; 0: the cores available, at most 8
+  bool fullRedraw = false;                  // draw every frame whole instead of only what changed
   // What the device says about its network, so that content can try its mobile-network question.
   engine::NetworkReachability network = engine::NetworkReachability::ReachableViaLocalAreaNetwork;
 };

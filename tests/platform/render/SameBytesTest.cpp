@@ -5,7 +5,13 @@
 #include <cmath>
 #include <vector>
 
+#include "platform/engine/Camera.h"
+#include "platform/engine/GameObject.h"
+#include "platform/engine/Screen.h"
+#include "platform/engine/testing/World.h"
 #include "platform/render/DrawThreads.h"
+#include "platform/render/RenderTexture.h"
+#include "platform/render/Renderer.h"
 #include "platform/render/Rasterizer.h"
 #include "platform/render/TextureSource.h"
 #include "RenderTestSupport.h"
@@ -60,7 +66,116 @@ Framebuffer drawWith(unsigned threads, const std::vector<Quad>& quads) {
   return fb;
 }
 
+// Frames of an animation through the renderer: mostly still, with a sprite moving, one turning, a quad
+// that comes and goes, a label-like run of quads whose count changes, a texture written now and then, a
+// camera whose clear colour changes and a render target drawn each frame.
+class Animation {
+ public:
+  Animation() {
+    engine::Screen::setResolution(211, 157);
+    Renderer::reset();
+    camera_ = engine::GameObject::Create("Camera")->AddComponent<engine::Camera>();
+    camera_->setClearFlags(engine::CameraClearFlags::SolidColor);
+    camera_->setCullingMask(1 << 3);
+    auto* targetCamera = engine::GameObject::Create("Target")->AddComponent<engine::Camera>();
+    targetCamera->setCullingMask(1 << 4);
+    targetCamera->setClearFlags(engine::CameraClearFlags::SolidColor);
+    targetCamera->setTargetTexture(target_);
+  }
+
+  std::vector<std::vector<Pixel>> run(int frames, unsigned threads, bool partial) {
+    DrawThreads::setCount(threads);
+    Renderer::setPartialRedraw(partial);
+    std::vector<std::vector<Pixel>> out;
+    for (frame_ = 0; frame_ < frames; ++frame_) {
+      if (frame_ % 30 == 15) paintAtlas(frame_ / 30 + 1);
+      camera_->setBackgroundColor(frame_ < 50 ? engine::Color{0.1f, 0.1f, 0.2f, 1} : engine::Color{0.3f, 0.1f, 0.1f, 1});
+      Renderer::renderFrame();
+      out.push_back(Renderer::screen().pixels());
+      redrawn_.push_back(Renderer::lastRedrawnPixels());
+    }
+    paintAtlas(0);
+    return out;
+  }
+  const std::vector<int64_t>& redrawn() const { return redrawn_; }
+
+ private:
+  static std::shared_ptr<engine::Texture2D> atlasPainted(int seed) {
+    return rendertest::makeTexture(64, 16, [seed](int x, int y) -> uint32_t {
+      return ((x / 4 + y / 4 + seed) % 3) ? 0x3080d0ffu : 0xf0e0a0c0u;
+    });
+  }
+  // Written in place: the same texture (and drawing copy) with new pixels.
+  void paintAtlas(int seed) {
+    atlas_->mutablePixels() = atlasPainted(seed)->mutablePixels();
+    atlas_->Apply();
+  }
+
+  int frame_ = 0;
+  engine::testing::World world_;
+  engine::Camera* camera_ = nullptr;
+  std::shared_ptr<RenderTexture> target_ = std::make_shared<RenderTexture>("rt", 16, 16);
+  std::shared_ptr<engine::Texture2D> atlas_ = atlasPainted(0);
+  std::vector<int64_t> redrawn_;
+  rendertest::FunctionSource panels_{DrawSpace::World, [this](const View&, DrawList& out) {
+    for (int i = 0; i < 6; ++i) {  // still panels
+      Quad q = Quad::axisAligned({10.0f + 30 * i, 10, 26, 40});
+      q.texture = TextureSource::of(*atlas_);
+      q.uv = {0.25f * (i % 4), 0, 0.25f, 1};
+      out.add(q);
+    }
+    Quad mover = Quad::axisAligned({5.0f + 1.7f * frame_, 70.25f, 20, 20});
+    mover.texture = TextureSource::of(*atlas_);
+    mover.color = {1, 0.7f, 0.4f, 0.8f};
+    out.add(mover);
+    float a = frame_ * 0.05f, c = std::cos(a), s = std::sin(a);
+    glm::vec2 centre{150, 110}, ex{c * 20, s * 20}, ey{-s * 12, c * 12};
+    Quad turning;
+    turning.corners = {centre - ex - ey, centre - ex + ey, centre + ex + ey, centre + ex - ey};
+    turning.texture = TextureSource::of(*atlas_);
+    out.add(turning);
+    if (frame_ % 20 < 10) out.add(Quad::axisAligned({100, 130, 30, 12}));
+    Quad shown = Quad::axisAligned({180, 120, 24, 24});
+    shown.texture = TextureSource::of(target_.get());
+    out.add(shown);
+  }, 3};
+  rendertest::FunctionSource intoTarget_{DrawSpace::World, [this](const View&, DrawList& out) {
+    Quad q = Quad::axisAligned({static_cast<float>(frame_ % 12), 2, 4, 4});
+    q.color = {0, 1, 0, 1};
+    out.add(q);
+  }, 4};
+  rendertest::FunctionSource overlay_{DrawSpace::ScreenOverlay, [this](const View&, DrawList& out) {
+    for (int i = 0; i < 2 + frame_ % 3; ++i) {  // a counter's digits
+      Quad digit = Quad::axisAligned({4.0f + 7 * i, 140, 6, 10});
+      digit.color = {1, 1, 1, 0.5f + 0.1f * ((frame_ + i) % 5)};
+      out.add(digit);
+    }
+  }};
+};
+
 }  // namespace
+
+TEST(SameBytes, PartialRedrawMatchesAFullRedrawOnEveryFrameOfAnAnimation) {
+  Animation animation;
+  auto full = animation.run(100, 1, false);
+  auto partial = animation.run(100, 1, true);
+  int small = 0;
+  for (size_t f = 0; f < full.size(); ++f) {
+    ASSERT_EQ(partial[f], full[f]) << "frame " << f;
+    small += animation.redrawn()[100 + f] < 211 * 157 / 2;
+  }
+  EXPECT_GT(small, 80);  // most frames redraw only around what moved
+  EXPECT_EQ(animation.redrawn()[100], 211 * 157);  // the first is drawn whole
+}
+
+TEST(SameBytes, EveryThreadCountWithAndWithoutPartialRedrawDrawsTheSameBytes) {
+  Animation animation;
+  auto reference = animation.run(24, 1, false);
+  for (unsigned threads : {1u, 2u, 7u})
+    for (bool partial : {false, true}) EXPECT_EQ(animation.run(24, threads, partial), reference) << threads << partial;
+  DrawThreads::setCount(0);
+  Renderer::setPartialRedraw(true);
+}
 
 TEST(SameBytes, EveryThreadCountDrawsTheSameBytes) {
   auto atlas = rendertest::makeAtlasTexture();

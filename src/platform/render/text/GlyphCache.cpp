@@ -176,4 +176,10 @@ void GlyphCache::clear() {
 
 uint64_t GlyphCache::generation() { return cache().generation; }
 
+bool GlyphCache::holds(const Framebuffer* pixels) {
+  for (const Page& p : cache().pages)
+    if (&p.pixels == pixels) return true;
+  return false;
+}
+
 }  // namespace render

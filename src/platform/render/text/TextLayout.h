@@ -133,6 +133,8 @@ class GlyphCache {
   static void clear();
   // Counts clears.
   static uint64_t generation();
+  // Whether `pixels` is one of the cache's pages.
+  static bool holds(const Framebuffer* pixels);
 };
 
 }  // namespace render
