@@ -21,6 +21,8 @@
 #include "platform/render/text/RichText.h"
 #include "platform/render/DrawThreads.h"
 #include "platform/render/Rasterizer.h"
+#include "platform/render/Renderer.h"
+#include "platform/engine/Screen.h"
 #include "platform/render/SpriteMesh.h"
 #include "platform/render/text/Font.h"
 #include "platform/render/text/TextLayout.h"
@@ -132,14 +134,18 @@ struct SideBySide {
   struct Contender {
     std::string name;
     std::function<void()> run;
+    std::function<void()> before;  // untimed, before each round
     std::vector<double> ms;
   };
   std::vector<Contender> contenders;
-  void add(std::string name, std::function<void()> run) { contenders.push_back({std::move(name), std::move(run), {}}); }
+  void add(std::string name, std::function<void()> run, std::function<void()> before = [] {}) {
+    contenders.push_back({std::move(name), std::move(run), std::move(before), {}});
+  }
   void measure(int rounds, int repeat) {
-    for (auto& c : contenders) c.run();  // warm
+    for (auto& c : contenders) c.before(), c.run();  // warm
     for (int r = 0; r < rounds; ++r)
       for (auto& c : contenders) {
+        c.before();
         auto t0 = std::chrono::steady_clock::now();
         for (int i = 0; i < repeat; ++i) c.run();
         c.ms.push_back(std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count() / repeat);
@@ -245,6 +251,52 @@ void frames() {
   text.ratio(0, 1, "shell / pixman");
 }
 
+// The frame's screen through the renderer, where only a frame-rate label changes from frame to frame
+// (as on the demo's title screen): partial redraw against a full redraw, both with one thread.
+class FrameRateScreen : public render::DrawSource {
+ public:
+  explicit FrameRateScreen(Scene& scene) : scene_(scene) {
+    render::DrawSources::add(this);
+    label_.font = benchFont();
+    label_.fontSize = 30;
+    label_.box = {0, 0, 200, 40};
+  }
+  ~FrameRateScreen() override { render::DrawSources::remove(this); }
+  render::DrawSpace space() const override { return render::DrawSpace::ScreenOverlay; }
+  void collect(const render::View&, render::DrawList& out) override {
+    for (const auto& d : scene_.images) render::appendSprite(out, d);
+    for (size_t i = 0; i < scene_.labels.size(); ++i) scene_.labels[i].appendQuads(out, scene_.placements[i]);
+    char text[32];
+    std::snprintf(text, sizeof text, "FPS %.1f", 50.0 + (frame_++ % 97) * 0.1);
+    render::TextPlacement p;
+    p.origin = {20, kHeight - 60};
+    p.key.hierarchy = 5000;
+    render::TextLayout::layout(text, label_).appendQuads(out, p);
+  }
+
+ private:
+  Scene& scene_;
+  render::TextSettings label_;
+  int frame_ = 0;
+};
+
+void partialRedraw() {
+  Scene scene;
+  engine::Screen::setResolution(kWidth, kHeight);
+  FrameRateScreen screen(scene);
+  render::DrawThreads::setCount(1);
+  SideBySide redraw;
+  // Turning partial redraw on draws its first frame whole: the frames after it are timed.
+  redraw.add("partial redraw", render::Renderer::renderFrame, [] {
+    render::Renderer::setPartialRedraw(true);
+    render::Renderer::renderFrame();
+  });
+  redraw.add("full redraw", render::Renderer::renderFrame, [] { render::Renderer::setPartialRedraw(false); });
+  redraw.measure(15, 5);
+  redraw.print("1080x1920 screen of the frame's quads, only a frame-rate label changing (1 thread)");
+  redraw.ratio(0, 1, "partial / full redraw");
+}
+
 void layouts() {
   auto texts = labelTexts();
   render::TextSettings s;
@@ -276,6 +328,7 @@ void layouts() {
 int main() {
   engine::Debug::setConsoleOutput(false);
   frames();
+  partialRedraw();
   layouts();
   return 0;
 }
