@@ -130,22 +130,6 @@ inline Pixel sampleNearest(const Texels& t, int64_t fx, int64_t fy) {
   return t.fb->row(y)[x];
 }
 
-// The range of x (pixel centres) where a + b * x lies in [0, 1).
-inline void clipInterval(double a, double b, double& lo, double& hi) {
-  if (b == 0.0) {
-    if (!(a >= 0.0 && a < 1.0)) hi = lo - 1.0;
-    return;
-  }
-  double x0 = -a / b, x1 = (1.0 - a) / b;
-  if (b > 0) {
-    lo = std::max(lo, x0);
-    hi = std::min(hi, x1);
-  } else {
-    lo = std::max(lo, x1);
-    hi = std::min(hi, x0);
-  }
-}
-
 #if defined(__SSE2__)
 // Tint and source-over for four pixels whose samples are in 16-bit lanes (two pixels per register); the
 // same arithmetic as Tint::apply and blend, so both give the same bytes.
@@ -316,135 +300,283 @@ void fillSolidSpan(Pixel* out, int n, Pixel c) {
 
 void Rasterizer::draw(Framebuffer& target, const Quad& q) { draw(target, q, PixelBox::of(target)); }
 
+namespace {
+
+// A parallelogram p = origin + s * e1 + t * e2 with (s, t) in [0, 1)^2, or the triangle s, t >= 0,
+// s + t < 1, in target pixels; and the texel position (x from the left, y from the top, texel centres at
+// whole numbers) at its origin and per unit of s and t.
+struct Shape {
+  glm::dvec2 origin, e1, e2;
+  bool triangle = false;
+  glm::dvec2 texel0{0.0}, texelS{0.0}, texelT{0.0};
+  // Edges drawn with coverage: s = 0, s = 1, t = 0, t = 1, s + t = 1. Off, a pixel is in when its centre is.
+  bool smooth[5] = {false, false, false, false, false};
+  // Two triangles sharing an edge both cut it with this one line (from `from` along `along`), one keeping
+  // the pixel centres on its left or on it, the other the rest, so that every pixel goes to exactly one;
+  // `shared` is that edge of the triangle (0: s = 0, 4: s + t = 1).
+  bool split = false;
+  int shared = 0;
+  bool keepLeft = false;
+  glm::dvec2 from{0.0}, along{0.0};
+};
+
+// Where a linear function of the pixel centre's x along a row is wanted in [lo, hi): value = a + b * x.
+inline void clipRange(double a, double b, double lo, double hi, double& xlo, double& xhi) {
+  if (b == 0.0) {
+    if (!(a >= lo && a < hi)) xhi = xlo - 1.0;
+    return;
+  }
+  double x0 = (lo - a) / b, x1 = (hi - a) / b;
+  if (b > 0) {
+    xlo = std::max(xlo, x0);
+    xhi = std::min(xhi, x1);
+  } else {
+    xlo = std::max(xlo, x1);
+    xhi = std::min(xhi, x0);
+  }
+}
+
+inline Pixel scaled(Pixel p, uint32_t coverage) {  // coverage 0 to 256
+  return makePixel((red(p) * coverage + 128) >> 8, (green(p) * coverage + 128) >> 8, (blue(p) * coverage + 128) >> 8,
+                   (alpha(p) * coverage + 128) >> 8);
+}
+
+class ShapeDrawer {
+ public:
+  ShapeDrawer(Framebuffer& target, const Quad& q, const PixelBox& pixels, const PixelBox& region,
+              const Texels* texels)
+      : target_(target), q_(q), pixels_(pixels), region_(region), texels_(texels), tint_(tintOf(q.color)),
+        gray_(q.effect == QuadEffect::Grayscale) {}
+
+  void draw(const Shape& shape) {
+    const glm::dvec2 c0 = shape.origin, e1 = shape.e1, e2 = shape.e2;
+    const double det = e1.x * e2.y - e1.y * e2.x;
+    if (!(std::fabs(det) > 1e-12)) return;
+    // Inverse: s = A (x - c0.x) + B (y - c0.y), t = C (x - c0.x) + D (y - c0.y).
+    const double A = e2.y / det, B = -e2.x / det, C = -e1.y / det, D = e1.x / det;
+    // Half a pixel in units of s, t and s + t: how far coverage reaches past a smooth edge.
+    const double hs = 0.5 * std::hypot(A, B), ht = 0.5 * std::hypot(C, D), hu = 0.5 * std::hypot(A + C, B + D);
+    const bool* smooth = shape.smooth;
+    const bool anySmooth = smooth[0] || smooth[1] || smooth[2] || smooth[3] || smooth[4];
+    const double inf = std::numeric_limits<double>::infinity();
+    const bool sOpen = shape.split && shape.shared == 0, uOpen = shape.split && shape.shared == 4;
+    const double sLo = sOpen ? -inf : smooth[0] ? -hs : 0.0, sHi = shape.triangle ? inf : smooth[1] ? 1.0 + hs : 1.0;
+    const double tLo = smooth[2] ? -ht : 0.0, tHi = shape.triangle ? inf : smooth[3] ? 1.0 + ht : 1.0;
+    const double uHi = uOpen ? inf : smooth[4] ? 1.0 + hu : 1.0;
+    // cross(along, p - from) along a row at height y: a + b x, worked out alike in both triangles, which
+    // keep it at or above 0 and below 0.
+    auto splitRange = [&](double y, double& xlo, double& xhi) {
+      if (!shape.split) return;
+      const double a = shape.along.x * (y - shape.from.y) + shape.along.y * shape.from.x, b = -shape.along.y;
+      if (shape.keepLeft)
+        clipRange(a, b, 0.0, inf, xlo, xhi);
+      else
+        clipRange(a, b, -inf, 0.0, xlo, xhi);
+    };
+
+    const int H = target_.height();
+    dfx_ = dfy_ = 0;
+    if (texels_) {
+      // Steps per pixel along x.
+      const auto stepX = fixed(A * shape.texelS.x + C * shape.texelT.x);
+      const auto stepY = fixed(A * shape.texelS.y + C * shape.texelT.y);
+      if (!stepX || !stepY) return;  // a texture squeezed to nothing or stretched beyond counting
+      dfx_ = *stepX, dfy_ = *stepY;
+    }
+    const int64_t dfx = dfx_, dfy = dfy_;
+    const int rowBegin = std::max(pixels_.y0, region_.y0), rowEnd = std::min(pixels_.y1, region_.y1);
+    for (int py = rowBegin; py < rowEnd; ++py) {
+      const double cy = py + 0.5 - c0.y;
+      const double sa = B * cy - A * c0.x, ta = D * cy - C * c0.x;  // s = sa + A x, t = ta + C x
+      double lo = pixels_.x0 + 0.5, hi = pixels_.x1 + 0.5;
+      clipRange(sa, A, sLo, sHi, lo, hi);
+      clipRange(ta, C, tLo, tHi, lo, hi);
+      if (shape.triangle) clipRange(sa + ta, A + C, -inf, uHi, lo, hi);
+      splitRange(py + 0.5, lo, hi);
+      const int x0 = pixelAt(lo, pixels_.x0, pixels_.x1), x1 = pixelAt(hi, pixels_.x0, pixels_.x1);
+      if (x0 >= std::min(x1, region_.x1) || std::max(x0, region_.x0) >= x1) continue;
+      // Texel position at the span's first pixel; every other pixel's is a whole number of steps on.
+      int64_t fx = 0, fy = 0;
+      if (texels_) {
+        const double cx = x0 + 0.5 - c0.x;
+        const double s = A * cx + B * cy, t = C * cx + D * cy;
+        auto startX = fixed(shape.texel0.x + s * shape.texelS.x + t * shape.texelT.x);
+        auto startY = fixed(shape.texel0.y + s * shape.texelS.y + t * shape.texelT.y);
+        if (!startX || !startY) continue;
+        fx = *startX, fy = *startY;
+      }
+      Pixel* row = target_.row(H - 1 - py);
+      // Pixels wholly inside every smooth edge are drawn plainly; the others take their coverage.
+      int in0 = x0, in1 = x1;
+      if (anySmooth) {
+        double ilo = x0 + 0.5, ihi = x1 + 0.5;
+        clipRange(sa, A, sOpen ? -inf : smooth[0] ? hs : 0.0, shape.triangle ? inf : smooth[1] ? 1.0 - hs : 1.0, ilo, ihi);
+        clipRange(ta, C, smooth[2] ? ht : 0.0, shape.triangle ? inf : smooth[3] ? 1.0 - ht : 1.0, ilo, ihi);
+        if (shape.triangle) clipRange(sa + ta, A + C, -inf, uOpen ? inf : smooth[4] ? 1.0 - hu : 1.0, ilo, ihi);
+        in0 = pixelAt(ilo, x0, x1);
+        in1 = std::max(in0, pixelAt(ihi, x0, x1));
+        auto edge = [&](int from, int to) {
+          from = std::max(from, region_.x0), to = std::min(to, region_.x1);
+          for (int x = from; x < to; ++x) {
+            const double cx = x + 0.5 - c0.x;
+            const double s = A * cx + B * cy, t = C * cx + D * cy;
+            double cover = 1.0;
+            auto edgeCover = [&](bool on, double inside, double half) {
+              if (on) cover *= std::clamp(inside / (2.0 * half) + 0.5, 0.0, 1.0);
+            };
+            edgeCover(smooth[0], s, hs);
+            edgeCover(smooth[1], 1.0 - s, hs);
+            edgeCover(smooth[2], t, ht);
+            edgeCover(smooth[3], 1.0 - t, ht);
+            edgeCover(smooth[4], 1.0 - s - t, hu);
+            auto coverage = static_cast<uint32_t>(std::lround(cover * 256.0));
+            if (coverage == 0) continue;
+            const int64_t k = x - x0;
+            Pixel p = sample(fx + k * dfx, fy + k * dfy);
+            if (coverage < 256) p = scaled(p, coverage);
+            row[x] = blend(p, row[x]);
+          }
+        };
+        edge(x0, in0);
+        edge(in1, x1);
+      }
+      const int from = std::max(in0, region_.x0), to = std::min(in1, region_.x1);
+      if (from < to) span(row + from, to - from, fx + (from - x0) * dfx, fy + (from - x0) * dfy);
+    }
+  }
+
+ private:
+  // The shaded colour at a texel position (or the solid colour).
+  Pixel sample(int64_t fx, int64_t fy) const {
+    Pixel p = texels_ ? tint_.apply(q_.pointSample ? sampleNearest(*texels_, fx, fy) : sampleBilinear(*texels_, fx, fy))
+                      : tint_.apply(makePixel(255, 255, 255, 255));
+    return gray_ ? grayscale(p) : p;
+  }
+
+  // n pixels from `out`, texel position (fx, fy) at the first.
+  void span(Pixel* out, int n, int64_t fx, int64_t fy) const {
+    if (!texels_) {
+      fillSolidSpan(out, n, sample(0, 0));
+      return;
+    }
+    const Texels& texels = *texels_;
+    const Framebuffer& tex = *texels.fb;
+    // Texels one to one with pixels: a blended copy of a row.
+    if (dfxIsOne() && (fx & 0xffff) == 0 && (fy & 0xffff) == 0) {
+      int sx = static_cast<int>(fx >> 16), sy = std::clamp(static_cast<int>(fy >> 16), texels.minY, texels.maxY);
+      const Pixel* src = tex.row(sy);
+      if (!gray_ && sx >= texels.minX && sx + n - 1 <= texels.maxX) {
+        blendSpan(out, src + sx, n, tint_);
+        return;
+      }
+      for (int i = 0; i < n; ++i) out[i] = blend(shade(src[std::clamp(sx + i, texels.minX, texels.maxX)]), out[i]);
+      return;
+    }
+    if (q_.pointSample) {
+      for (int i = 0; i < n; ++i, fx += dfx_, fy += dfy_) out[i] = blend(shade(sampleNearest(texels, fx, fy)), out[i]);
+      return;
+    }
+    if (dfy_ == 0) {
+      // Unrotated: the two source rows and their weight hold for the whole span.
+      if (!gray_) {
+        int y0 = static_cast<int>(fy >> 16);
+        const Pixel* r0 = tex.row(std::clamp(y0, texels.minY, texels.maxY));
+        const Pixel* r1 = tex.row(std::clamp(y0 + 1, texels.minY, texels.maxY));
+        auto ay = static_cast<uint32_t>((fy >> 8) & 0xff);
+        if (bilinearSpan(out, n, fx, dfx_, r0, r1, ay, texels.minX, texels.maxX, tint_)) return;
+      }
+      const Columns columns(texels, fy);
+      columns.run(n, fx, dfx_, [&](int i, Pixel p) {
+        if (p) out[i] = blend(shade(p), out[i]);  // transparent texels leave the target alone
+      });
+      return;
+    }
+    for (int i = 0; i < n; ++i, fx += dfx_, fy += dfy_) out[i] = blend(shade(sampleBilinear(texels, fx, fy)), out[i]);
+  }
+
+  Pixel shade(Pixel p) const {
+    p = tint_.apply(p);
+    return gray_ ? grayscale(p) : p;
+  }
+  bool dfxIsOne() const { return dfx_ == 65536 && dfy_ == 0; }
+
+  Framebuffer& target_;
+  const Quad& q_;
+  const PixelBox pixels_;
+  const PixelBox region_;
+  const Texels* texels_;
+  const Tint tint_;
+  const bool gray_;
+  int64_t dfx_ = 0, dfy_ = 0;  // texel steps per pixel along x of the shape being drawn
+};
+
+}  // namespace
+
 void Rasterizer::draw(Framebuffer& target, const Quad& q, const PixelBox& region) {
   if (target.empty() || !q.finite()) return;
   const int W = target.width(), H = target.height();
+  const glm::dvec2 c[4] = {q.corners[0], q.corners[1], q.corners[2], q.corners[3]};
+  // Rotated or skewed quads have smooth edges; rectangles keep whole-pixel edges (and their speed).
+  const bool axisAligned = (c[0].x == c[1].x && c[2].x == c[3].x && c[0].y == c[3].y && c[1].y == c[2].y) ||
+                           (c[0].y == c[1].y && c[2].y == c[3].y && c[0].x == c[3].x && c[1].x == c[2].x);
+  // The fourth corner where the first three put it, within a thousandth of a pixel per pixel of size.
+  const glm::dvec2 off = c[0] + c[2] - c[1] - c[3];
+  const double extent = std::max({std::fabs(c[2].x - c[0].x), std::fabs(c[2].y - c[0].y), std::fabs(c[3].x - c[1].x),
+                                  std::fabs(c[3].y - c[1].y), 1.0});
+  const bool parallelogram = std::max(std::fabs(off.x), std::fabs(off.y)) <= 1e-3 * extent;
 
-  // Pixel box: the quad's bounds, the clip and the target (y up).
-  Rect box = q.bounds().intersect(Rect{0, 0, static_cast<float>(W), static_cast<float>(H)});
+  // Pixel box: the quad's bounds (and the half pixel a smooth edge reaches past them), the clip and the
+  // target (y up).
+  Rect bounds = q.bounds();
+  if (!axisAligned) bounds = {bounds.x - 0.5f, bounds.y - 0.5f, bounds.width + 1.0f, bounds.height + 1.0f};
+  Rect box = bounds.intersect(Rect{0, 0, static_cast<float>(W), static_cast<float>(H)});
   if (q.clip) box = box.intersect(*q.clip);
   if (box.empty()) return;
-  int py0 = std::max(0, static_cast<int>(std::ceil(box.y - 0.5f)));
-  int py1 = std::min(H, static_cast<int>(std::ceil(box.yMax() - 0.5f)));
-  int px0 = std::max(0, static_cast<int>(std::ceil(box.x - 0.5f)));
-  int px1 = std::min(W, static_cast<int>(std::ceil(box.xMax() - 0.5f)));
-  if (py0 >= py1 || px0 >= px1) return;
-  // Rows outside the region are skipped; columns are cut from each span only after it was found, so a
-  // pixel's arithmetic is the same whatever region it is drawn in.
-  const int rowBegin = std::max(py0, region.y0), rowEnd = std::min(py1, region.y1);
-  if (rowBegin >= rowEnd || std::max(px0, region.x0) >= std::min(px1, region.x1)) return;
+  PixelBox pixels{std::max(0, static_cast<int>(std::ceil(box.x - 0.5f))), std::max(0, static_cast<int>(std::ceil(box.y - 0.5f))),
+                  std::min(W, static_cast<int>(std::ceil(box.xMax() - 0.5f))),
+                  std::min(H, static_cast<int>(std::ceil(box.yMax() - 0.5f)))};
+  if (pixels.empty() || pixels.intersect(region).empty()) return;
 
-  // (s, t) in [0, 1)^2 over the parallelogram: p = c0 + s * e1 + t * e2.
-  const glm::dvec2 c0 = q.corners[0];
-  const glm::dvec2 e1 = glm::dvec2(q.corners[3]) - c0, e2 = glm::dvec2(q.corners[1]) - c0;
-  double det = e1.x * e2.y - e1.y * e2.x;
-  if (!(std::fabs(det) > 1e-12)) return;
-  // Inverse: s = A (x - c0.x) + B (y - c0.y), t = C (x - c0.x) + D (y - c0.y).
-  double A = e2.y / det, B = -e2.x / det, C = -e1.y / det, D = e1.x / det;
-
-  Tint tint = tintOf(q.color);
-  const bool gray = q.effect == QuadEffect::Grayscale;
-
-  if (!q.texture || q.texture->empty()) {
-    Pixel c = tint.apply(makePixel(255, 255, 255, 255));
-    if (gray) c = grayscale(c);
-    for (int py = rowBegin; py < rowEnd; ++py) {
-      double cy = py + 0.5 - c0.y;
-      double lo = px0 + 0.5, hi = px1 + 0.5;
-      clipInterval(B * cy - A * c0.x, A, lo, hi);  // s as a function of the pixel centre x
-      clipInterval(D * cy - C * c0.x, C, lo, hi);
-      int x0 = std::max(pixelAt(lo, px0, px1), region.x0), x1 = std::min(pixelAt(hi, px0, px1), region.x1);
-      if (x0 < x1) fillSolidSpan(target.row(H - 1 - py) + x0, x1 - x0, c);
-    }
+  std::optional<Texels> texels;
+  glm::dvec2 t[4] = {};  // texel positions of the corners
+  glm::dvec2 uvSize{0.0};  // texels across the uv rectangle
+  if (q.texture && !q.texture->empty()) {
+    const Framebuffer& tex = *q.texture;
+    const double TW = tex.width(), TH = tex.height();
+    texels = Texels{&tex, 0, 0, 0, 0};
+    texels->minX = texelIndex(std::floor(q.uv.x * TW), 0, tex.width() - 1);
+    texels->maxX = texelIndex(std::ceil(q.uv.xMax() * TW) - 1, texels->minX, tex.width() - 1);
+    texels->minY = texelIndex(std::floor((1.0 - q.uv.yMax()) * TH), 0, tex.height() - 1);
+    texels->maxY = texelIndex(std::ceil((1.0 - q.uv.y) * TH) - 1, texels->minY, tex.height() - 1);
+    const double left = q.uv.x * TW - 0.5, right = left + q.uv.width * TW;
+    const double bottom = (1.0 - q.uv.y) * TH - 0.5, top = bottom - q.uv.height * TH;
+    t[0] = {left, bottom}, t[1] = {left, top}, t[2] = {right, top}, t[3] = {right, bottom};
+    uvSize = {q.uv.width * TW, q.uv.height * TH};
+  }
+  ShapeDrawer drawer(target, q, pixels, region, texels ? &*texels : nullptr);
+  if (parallelogram) {
+    // p = c0 + s (c3 - c0) + t (c1 - c0): texel x follows s and texel y follows t.
+    Shape shape{c[0], c[3] - c[0], c[1] - c[0]};
+    shape.texel0 = t[0], shape.texelS = {uvSize.x, 0.0}, shape.texelT = {0.0, -uvSize.y};
+    for (int e = 0; e < 4; ++e) shape.smooth[e] = !axisAligned;
+    drawer.draw(shape);
     return;
   }
-
-  const Framebuffer& tex = *q.texture;
-  const double TW = tex.width(), TH = tex.height();
-  Texels texels{&tex, 0, 0, 0, 0};
-  texels.minX = texelIndex(std::floor(q.uv.x * TW), 0, tex.width() - 1);
-  texels.maxX = texelIndex(std::ceil(q.uv.xMax() * TW) - 1, texels.minX, tex.width() - 1);
-  texels.minY = texelIndex(std::floor((1.0 - q.uv.yMax()) * TH), 0, tex.height() - 1);
-  texels.maxY = texelIndex(std::ceil((1.0 - q.uv.y) * TH) - 1, texels.minY, tex.height() - 1);
-
-  // Texel position (x from the left, y from the top, at texel centres) per unit of s and t.
-  const double tx0 = q.uv.x * TW - 0.5, txS = q.uv.width * TW;
-  const double ty0 = (1.0 - q.uv.y) * TH - 0.5, tyT = -q.uv.height * TH;
-  // Steps per pixel along x.
-  const auto stepX = fixed(A * txS), stepY = fixed(C * tyT);
-  if (!stepX || !stepY) return;  // a texture squeezed to nothing or stretched beyond counting
-  const int64_t dfx = *stepX, dfy = *stepY;
-
-  // One loop per kind of shading, so the common untinted case carries no per-pixel tests for it.
-  // Without an effect, spans go through blendSpan.
-  const bool plain = !gray;
-  auto rows = [&](auto shade) {
-    for (int py = rowBegin; py < rowEnd; ++py) {
-      double cy = py + 0.5 - c0.y;
-      double lo = px0 + 0.5, hi = px1 + 0.5;
-      clipInterval(B * cy - A * c0.x, A, lo, hi);
-      clipInterval(D * cy - C * c0.x, C, lo, hi);
-      int x0 = pixelAt(lo, px0, px1), x1 = pixelAt(hi, px0, px1);
-      const int cut = std::max(0, region.x0 - x0);
-      x1 = std::min(x1, region.x1);
-      if (x0 + cut >= x1) continue;
-      double cx = x0 + 0.5 - c0.x;
-      double s = A * cx + B * cy, t = C * cx + D * cy;
-      auto startX = fixed(tx0 + s * txS), startY = fixed(ty0 + t * tyT);
-      if (!startX || !startY) continue;
-      int64_t fx = *startX + cut * dfx, fy = *startY + cut * dfy;
-      x0 += cut;
-      Pixel* out = target.row(H - 1 - py) + x0;
-      const int n = x1 - x0;
-
-      // Texels one to one with pixels: a blended copy of a row.
-      if (dfx == 65536 && dfy == 0 && (fx & 0xffff) == 0 && (fy & 0xffff) == 0) {
-        int sx = static_cast<int>(fx >> 16), sy = std::clamp(static_cast<int>(fy >> 16), texels.minY, texels.maxY);
-        const Pixel* src = tex.row(sy);
-        if (plain && sx >= texels.minX && sx + n - 1 <= texels.maxX) {
-          blendSpan(out, src + sx, n, tint);
-          continue;
-        }
-        for (int i = 0; i < n; ++i) {
-          Pixel p = shade(src[std::clamp(sx + i, texels.minX, texels.maxX)]);
-          out[i] = blend(p, out[i]);
-        }
-        continue;
-      }
-      if (q.pointSample) {
-        for (int i = 0; i < n; ++i, fx += dfx, fy += dfy) {
-          Pixel p = shade(sampleNearest(texels, fx, fy));
-          out[i] = blend(p, out[i]);
-        }
-        continue;
-      }
-      if (dfy == 0) {
-        // Unrotated: the two source rows and their weight hold for the whole span.
-        const Columns columns(texels, fy);
-        if (plain) {
-          int y0 = static_cast<int>(fy >> 16);
-          const Pixel* r0 = tex.row(std::clamp(y0, texels.minY, texels.maxY));
-          const Pixel* r1 = tex.row(std::clamp(y0 + 1, texels.minY, texels.maxY));
-          auto ay = static_cast<uint32_t>((fy >> 8) & 0xff);
-          if (bilinearSpan(out, n, fx, dfx, r0, r1, ay, texels.minX, texels.maxX, tint)) continue;
-        }
-        columns.run(n, fx, dfx, [&](int i, Pixel p) {
-          if (p) out[i] = blend(shade(p), out[i]);  // transparent texels leave the target alone
-        });
-        continue;
-      }
-      for (int i = 0; i < n; ++i, fx += dfx, fy += dfy) {
-        Pixel p = shade(sampleBilinear(texels, fx, fy));
-        out[i] = blend(p, out[i]);
-      }
-    }
-  };
-  if (tint.identity && !gray)
-    rows([](Pixel p) { return p; });
-  else if (!gray)
-    rows([&tint](Pixel p) { return tint.apply(p); });
-  else
-    rows([&tint](Pixel p) { return grayscale(tint.apply(p)); });
+  // Any other four corners: the triangles top-left, top-right, bottom-left and bottom-left,
+  // bottom-right, top-right, each mapping its corners' texels. They share the diagonal from the
+  // bottom-left corner to the top-right one, drawn hard and in only one of them.
+  Shape upper{c[1], c[2] - c[1], c[0] - c[1], true};
+  upper.texel0 = t[1], upper.texelS = t[2] - t[1], upper.texelT = t[0] - t[1];
+  upper.smooth[0] = upper.smooth[2] = true;  // its left and top edges; s + t = 1 is the diagonal
+  const glm::dvec2 diagonal = c[2] - c[0];
+  const bool upperLeft = diagonal.x * (c[1].y - c[0].y) - diagonal.y * (c[1].x - c[0].x) > 0;
+  upper.split = true, upper.shared = 4, upper.keepLeft = upperLeft, upper.from = c[0], upper.along = diagonal;
+  drawer.draw(upper);
+  Shape lower{c[0], c[3] - c[0], c[2] - c[0], true};
+  lower.texel0 = t[0], lower.texelS = t[3] - t[0], lower.texelT = t[2] - t[0];
+  lower.smooth[2] = lower.smooth[4] = true;  // its bottom and right edges; s = 0 is the diagonal
+  lower.split = true, lower.shared = 0, lower.keepLeft = !upperLeft, lower.from = c[0], lower.along = diagonal;
+  drawer.draw(lower);
 }
 
 void Rasterizer::blit(const Framebuffer& source, Framebuffer& target) {
