@@ -20,27 +20,14 @@ int texelIndex(double v, int lo, int hi) { return v < lo ? lo : v > hi ? hi : st
 
 }  // namespace
 
-PixmanRival::PixmanRival(render::Framebuffer& target,
-                         const std::unordered_set<const render::Framebuffer*>& glyphPages, bool componentAlphaTint)
+PixmanRival::PixmanRival(render::Framebuffer& target, bool componentAlphaTint)
     : target_(target), componentAlphaTint_(componentAlphaTint) {
   dest_ = pixman_image_create_bits(kFormat, target.width(), target.height(), target.pixels().data(),
                                    target.width() * 4);
-  for (const render::Framebuffer* page : glyphPages) {
-    Coverage c;
-    int stride = (page->width() + 3) / 4;
-    c.bytes.assign(static_cast<size_t>(stride) * page->height(), 0);
-    auto* bytes = reinterpret_cast<uint8_t*>(c.bytes.data());
-    for (int y = 0; y < page->height(); ++y)
-      for (int x = 0; x < page->width(); ++x)
-        bytes[static_cast<size_t>(y) * stride * 4 + x] = static_cast<uint8_t>(render::alpha(page->row(y)[x]));
-    c.image = pixman_image_create_bits(PIXMAN_a8, page->width(), page->height(), c.bytes.data(), stride * 4);
-    coverage_.emplace(page, std::move(c));
-  }
 }
 
 PixmanRival::~PixmanRival() {
   for (auto& [texture, image] : images_) pixman_image_unref(image);
-  for (auto& [page, c] : coverage_) pixman_image_unref(c.image);
   pixman_image_unref(dest_);
 }
 
@@ -68,7 +55,8 @@ void PixmanRival::draw(const render::Quad& q) {
   const int destY = H - py1, width = px1 - px0, height = py1 - py0;
 
   pixman_color_t color = colorOf(q.color);
-  if (!q.texture || q.texture->empty()) {
+  const bool masked = q.coverage && !q.coverage->empty();
+  if (!masked && (!q.texture || q.texture->empty())) {
     pixman_image_t* solid = pixman_image_create_solid_fill(&color);
     pixman_image_composite32(PIXMAN_OP_OVER, solid, nullptr, dest_, 0, 0, 0, 0, px0, destY, width, height);
     pixman_image_unref(solid);
@@ -76,25 +64,25 @@ void PixmanRival::draw(const render::Quad& q) {
   }
 
   // The texels the quad may read, as an image of their own whose edges pad outwards.
-  const render::Framebuffer& tex = *q.texture;
-  const double TW = tex.width(), TH = tex.height();
-  int minX = texelIndex(std::floor(q.uv.x * TW), 0, tex.width() - 1);
-  int maxX = texelIndex(std::ceil(q.uv.xMax() * TW) - 1, minX, tex.width() - 1);
-  int minY = texelIndex(std::floor((1.0 - q.uv.yMax()) * TH), 0, tex.height() - 1);
-  int maxY = texelIndex(std::ceil((1.0 - q.uv.y) * TH) - 1, minY, tex.height() - 1);
-  auto coverage = coverage_.find(&tex);
+  const int texW = masked ? q.coverage->width() : q.texture->width();
+  const int texH = masked ? q.coverage->height() : q.texture->height();
+  const double TW = texW, TH = texH;
+  int minX = texelIndex(std::floor(q.uv.x * TW), 0, texW - 1);
+  int maxX = texelIndex(std::ceil(q.uv.xMax() * TW) - 1, minX, texW - 1);
+  int minY = texelIndex(std::floor((1.0 - q.uv.yMax()) * TH), 0, texH - 1);
+  int maxY = texelIndex(std::ceil((1.0 - q.uv.y) * TH) - 1, minY, texH - 1);
   pixman_image_t* sub;
-  if (coverage != coverage_.end()) {
-    int stride = (tex.width() + 3) / 4 * 4;
-    auto* bytes = reinterpret_cast<uint8_t*>(coverage->second.bytes.data()) + static_cast<size_t>(minY) * stride + minX;
-    // pixman wants rows aligned to four bytes: the sub-image starts at the aligned column before minX.
-    int shift = static_cast<int>(reinterpret_cast<uintptr_t>(bytes) & 3);
+  if (masked) {
+    // pixman wants rows aligned to four bytes (the pages' are): the sub-image starts at the aligned
+    // column at or before minX.
+    int shift = minX & 3;
+    auto* bytes = const_cast<uint8_t*>(q.coverage->row(minY) + minX - shift);
     sub = pixman_image_create_bits(PIXMAN_a8, maxX - minX + 1 + shift, maxY - minY + 1,
-                                   reinterpret_cast<uint32_t*>(bytes - shift), stride);
+                                   reinterpret_cast<uint32_t*>(bytes), texW);
     minX -= shift;
   } else {
-    auto* pixels = const_cast<render::Pixel*>(tex.row(minY) + minX);
-    sub = pixman_image_create_bits(kFormat, maxX - minX + 1, maxY - minY + 1, pixels, tex.width() * 4);
+    auto* pixels = const_cast<render::Pixel*>(q.texture->row(minY) + minX);
+    sub = pixman_image_create_bits(kFormat, maxX - minX + 1, maxY - minY + 1, pixels, texW * 4);
   }
   pixman_image_set_repeat(sub, PIXMAN_REPEAT_PAD);
   pixman_image_set_filter(sub, q.pointSample ? PIXMAN_FILTER_NEAREST : PIXMAN_FILTER_BILINEAR, nullptr, 0);
@@ -119,7 +107,7 @@ void PixmanRival::draw(const render::Quad& q) {
   pixman_image_set_transform(sub, &t);
 
   pixman_image_t* solid = pixman_image_create_solid_fill(&color);
-  if (coverage != coverage_.end()) {
+  if (masked) {
     pixman_image_composite32(PIXMAN_OP_OVER, solid, sub, dest_, 0, 0, px0, destY, px0, destY, width, height);
   } else if (q.color == engine::Color::white()) {
     pixman_image_composite32(PIXMAN_OP_OVER, sub, nullptr, dest_, px0, destY, 0, 0, px0, destY, width, height);

@@ -183,10 +183,7 @@ void frames() {
   };
   collect();
   for (size_t i = 0; i < scene.labels.size(); ++i) scene.labels[i].appendQuads(labels, scene.placements[i]);
-  std::unordered_set<const render::Framebuffer*> pages;
-  for (const auto& l : scene.labels)
-    for (const auto& g : l.glyphs()) pages.insert(g.page);
-  bench::PixmanRival rival(rivalScreen, pages, true), alphaTintRival(rivalScreen, pages, false);
+  bench::PixmanRival rival(rivalScreen, true), alphaTintRival(rivalScreen, false);
   const render::Pixel black = render::makePixel(0, 0, 0, 255);
 
   double covered = 0;  // pixels drawn per frame, overdraw included

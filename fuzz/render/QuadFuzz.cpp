@@ -1,12 +1,14 @@
 // Quads and sprite draws with corners, texture coordinates, clips, tints and sprite rectangles from the
 // fuzzer's bytes (any floats: huge, tiny, NaN), drawn into a small target: never a crash.
 #include <cstdint>
+#include <cstring>
 #include <memory>
 
 #include "render/FuzzBytes.h"
 #include "platform/assets/Sprite.h"
 #include "platform/assets/Texture2D.h"
 #include "platform/engine/Debug.h"
+#include "platform/render/DrawThreads.h"
 #include "platform/render/Rasterizer.h"
 #include "platform/render/SpriteMesh.h"
 #include "platform/render/TextureSource.h"
@@ -51,5 +53,15 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   d.fillAmount = r.number();
   render::appendSprite(list, d);
   render::Rasterizer::draw(fb, list.quads());
+  // In bands by threads, and inside a region (as partial redraw draws), from the last bytes.
+  render::DrawThreads::setCount(3);
+  auto edge = [&r] {  // -128 to 127 from a number's low byte
+    float v = r.number();
+    uint32_t bits;
+    std::memcpy(&bits, &v, 4);
+    return static_cast<int>(static_cast<int8_t>(bits & 0xff));
+  };
+  render::PixelBox region{edge(), edge(), edge(), edge()};
+  render::DrawThreads::draw(fb, list.quads(), region);
   return 0;
 }

@@ -19,16 +19,15 @@ PixelBox pixelsOf(const Quad& q, int width, int height) {
 }
 
 bool samePixels(const Quad& a, const Quad& b) {
-  return a.corners == b.corners && a.texture == b.texture && a.uv == b.uv && a.color == b.color && a.clip == b.clip &&
+  return a.corners == b.corners && a.texture == b.texture && a.coverage == b.coverage && a.uv == b.uv && a.color == b.color && a.clip == b.clip &&
          a.effect == b.effect && a.pointSample == b.pointSample;
 }
 
-uint64_t stampOf(const Framebuffer* texture) {
-  if (!texture) return 1;  // a solid colour
-  if (uint64_t s = TextureSource::stampOf(texture)) return s;
+uint64_t stampOf(const Quad& q) {
   // A glyph page only gains glyphs beside those already drawn, until the cache starts afresh.
-  if (GlyphCache::holds(texture)) return GlyphCache::generation() << 1 | 1;
-  return 0;
+  if (q.coverage) return GlyphCache::holds(q.coverage) ? GlyphCache::generation() << 1 | 1 : 0;
+  if (!q.texture) return 1;  // a solid colour
+  return TextureSource::stampOf(q.texture);
 }
 
 void addBox(std::vector<PixelBox>& boxes, PixelBox box) {
@@ -63,7 +62,7 @@ void FrameRecord::addClear(Pixel color) { ops_.push_back({true, color, 0, 0}); }
 
 void FrameRecord::addQuads(std::span<const Quad> quads) {
   for (const Quad& q : quads) {
-    ops_.push_back({false, 0, quads_.size(), stampOf(q.texture)});
+    ops_.push_back({false, 0, quads_.size(), stampOf(q)});
     quads_.push_back(q);
   }
 }

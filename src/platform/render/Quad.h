@@ -7,6 +7,7 @@
 #include <glm/vec2.hpp>
 
 #include "platform/engine/Color.h"
+#include "platform/render/CoverageMask.h"
 #include "platform/render/Framebuffer.h"
 #include "platform/render/Rect.h"
 
@@ -36,6 +37,9 @@ struct Quad {
   std::array<glm::vec2, 4> corners{};
   // Premultiplied pixels to sample (TextureSource::of); nullptr draws the tint as a solid colour.
   const Framebuffer* texture = nullptr;
+  // Coverage to paint the tint through instead (glyph pages): sampled as a texture of white pixels
+  // whose alpha is the coverage, in one byte a pixel. Takes the place of `texture` when set.
+  const CoverageMask* coverage = nullptr;
   // Normalised texture coordinates, v up from the bottom: (uv.x, uv.y) at the bottom-left corner,
   // (uv.xMax(), uv.yMax()) at the top-right one.
   Rect uv{0, 0, 1, 1};

@@ -67,8 +67,11 @@ inline Pixel lerp(Pixel a, Pixel b, uint32_t f) {
 
 // The texels a quad may read: its uv rectangle, so neighbours in an atlas never bleed in.
 struct Texels {
-  const Framebuffer* fb;
+  const Framebuffer* fb;      // or, when null, `mask`
+  const CoverageMask* mask;
   int minX, maxX, minY, maxY;  // rows counted from the top
+  // Coverage reads as white of that alpha, premultiplied.
+  inline Pixel at(int x, int y) const { return fb ? fb->row(y)[x] : mask->row(y)[x] * 0x01010101u; }
 };
 
 inline Pixel sampleBilinear(const Texels& t, int64_t fx, int64_t fy) {
@@ -77,11 +80,9 @@ inline Pixel sampleBilinear(const Texels& t, int64_t fx, int64_t fy) {
   int x1 = std::clamp(x0 + 1, t.minX, t.maxX), y1 = std::clamp(y0 + 1, t.minY, t.maxY);
   x0 = std::clamp(x0, t.minX, t.maxX);
   y0 = std::clamp(y0, t.minY, t.maxY);
-  const Pixel* r0 = t.fb->row(y0);
-  const Pixel* r1 = t.fb->row(y1);
-  Pixel top = ax ? lerp(r0[x0], r0[x1], ax) : r0[x0];
+  Pixel top = ax ? lerp(t.at(x0, y0), t.at(x1, y0), ax) : t.at(x0, y0);
   if (!ay) return top;
-  Pixel bottom = ax ? lerp(r1[x0], r1[x1], ax) : r1[x0];
+  Pixel bottom = ax ? lerp(t.at(x0, y1), t.at(x1, y1), ax) : t.at(x0, y1);
   return lerp(top, bottom, ay);
 }
 
@@ -127,7 +128,7 @@ class Columns {
 inline Pixel sampleNearest(const Texels& t, int64_t fx, int64_t fy) {
   int x = std::clamp(static_cast<int>((fx + 0x8000) >> 16), t.minX, t.maxX);
   int y = std::clamp(static_cast<int>((fy + 0x8000) >> 16), t.minY, t.maxY);
-  return t.fb->row(y)[x];
+  return t.at(x, y);
 }
 
 #if defined(__SSE2__)
@@ -192,6 +193,22 @@ void blendSpan(Pixel* out, const Pixel* src, int n, const Tint& tint) {
   for (; i + 4 <= n; i += 4) blend4.store(out + i, _mm_loadu_si128(reinterpret_cast<const __m128i*>(src + i)));
 #endif
   for (; i < n; ++i) out[i] = blend(tint.apply(src[i]), out[i]);
+}
+
+// Paints the tint through n bytes of coverage over `out`: each byte as the white pixel of that alpha.
+void coverageSpan(Pixel* out, const uint8_t* coverage, int n, const Tint& tint) {
+  int i = 0;
+#if defined(__SSE2__)
+  const Blend4 blend4(tint);
+  for (; i + 4 <= n; i += 4) {
+    int32_t four;
+    std::memcpy(&four, coverage + i, 4);
+    __m128i c = _mm_cvtsi32_si128(four);
+    c = _mm_unpacklo_epi8(c, c);
+    blend4.store(out + i, _mm_unpacklo_epi16(c, c));
+  }
+#endif
+  for (; i < n; ++i) out[i] = blend(tint.apply(coverage[i] * 0x01010101u), out[i]);
 }
 
 // Texel columns `from` to `from + count - 1`, each clamped into the texels and blended vertically
@@ -460,6 +477,10 @@ class ShapeDrawer {
       return;
     }
     const Texels& texels = *texels_;
+    if (texels.mask) {
+      coverage(out, n, fx, fy);
+      return;
+    }
     const Framebuffer& tex = *texels.fb;
     // Texels one to one with pixels: a blended copy of a row.
     if (dfxIsOne() && (fx & 0xffff) == 0 && (fy & 0xffff) == 0) {
@@ -492,6 +513,22 @@ class ShapeDrawer {
       return;
     }
     for (int i = 0; i < n; ++i, fx += dfx_, fy += dfy_) out[i] = blend(shade(sampleBilinear(texels, fx, fy)), out[i]);
+  }
+
+  // A span of a coverage mask: glyphs drawn at their size go byte for pixel, the rest sample it.
+  void coverage(Pixel* out, int n, int64_t fx, int64_t fy) const {
+    const Texels& texels = *texels_;
+    if (dfxIsOne() && (fx & 0xffff) == 0 && (fy & 0xffff) == 0) {
+      int sx = static_cast<int>(fx >> 16), sy = std::clamp(static_cast<int>(fy >> 16), texels.minY, texels.maxY);
+      if (!gray_ && sx >= texels.minX && sx + n - 1 <= texels.maxX) {
+        coverageSpan(out, texels.mask->row(sy) + sx, n, tint_);
+        return;
+      }
+      for (int i = 0; i < n; ++i) out[i] = blend(shade(texels.at(std::clamp(sx + i, texels.minX, texels.maxX), sy)), out[i]);
+      return;
+    }
+    for (int i = 0; i < n; ++i, fx += dfx_, fy += dfy_)
+      out[i] = blend(shade(q_.pointSample ? sampleNearest(texels, fx, fy) : sampleBilinear(texels, fx, fy)), out[i]);
   }
 
   Pixel shade(Pixel p) const {
@@ -540,14 +577,16 @@ void Rasterizer::draw(Framebuffer& target, const Quad& q, const PixelBox& region
   std::optional<Texels> texels;
   glm::dvec2 t[4] = {};  // texel positions of the corners
   glm::dvec2 uvSize{0.0};  // texels across the uv rectangle
-  if (q.texture && !q.texture->empty()) {
-    const Framebuffer& tex = *q.texture;
-    const double TW = tex.width(), TH = tex.height();
-    texels = Texels{&tex, 0, 0, 0, 0};
-    texels->minX = texelIndex(std::floor(q.uv.x * TW), 0, tex.width() - 1);
-    texels->maxX = texelIndex(std::ceil(q.uv.xMax() * TW) - 1, texels->minX, tex.width() - 1);
-    texels->minY = texelIndex(std::floor((1.0 - q.uv.yMax()) * TH), 0, tex.height() - 1);
-    texels->maxY = texelIndex(std::ceil((1.0 - q.uv.y) * TH) - 1, texels->minY, tex.height() - 1);
+  const bool masked = q.coverage && !q.coverage->empty();
+  if (masked || (q.texture && !q.texture->empty())) {
+    const int texW = masked ? q.coverage->width() : q.texture->width();
+    const int texH = masked ? q.coverage->height() : q.texture->height();
+    const double TW = texW, TH = texH;
+    texels = Texels{masked ? nullptr : q.texture, masked ? q.coverage : nullptr, 0, 0, 0, 0};
+    texels->minX = texelIndex(std::floor(q.uv.x * TW), 0, texW - 1);
+    texels->maxX = texelIndex(std::ceil(q.uv.xMax() * TW) - 1, texels->minX, texW - 1);
+    texels->minY = texelIndex(std::floor((1.0 - q.uv.yMax()) * TH), 0, texH - 1);
+    texels->maxY = texelIndex(std::ceil((1.0 - q.uv.y) * TH) - 1, texels->minY, texH - 1);
     const double left = q.uv.x * TW - 0.5, right = left + q.uv.width * TW;
     const double bottom = (1.0 - q.uv.y) * TH - 0.5, top = bottom - q.uv.height * TH;
     t[0] = {left, bottom}, t[1] = {left, top}, t[2] = {right, top}, t[3] = {right, bottom};

@@ -259,7 +259,7 @@ TEST(Text, GlyphCacheKeepsGlyphsAcrossLayoutsAndStalesLayoutsWhenCleared) {
   EXPECT_FALSE(fresh.stale());
   DrawList list;
   EXPECT_EQ(first.appendQuads(list, {}), 7);  // drawn from glyphs rasterized again, never from dead pages
-  for (const Quad& q : list.quads()) EXPECT_EQ(q.texture, fresh.glyphs()[0].page);
+  for (const Quad& q : list.quads()) EXPECT_EQ(q.coverage, fresh.glyphs()[0].page);
 }
 
 TEST(Text, ShapingIsKeptPerRunOfTextAndFaceWithinABound) {
@@ -285,6 +285,40 @@ TEST(Text, ShapingIsKeptPerRunOfTextAndFaceWithinABound) {
   EXPECT_EQ(moved.glyphs()[7].cluster, 7u);
   for (int i = 0; i < static_cast<int>(ShapeCache::kMaxRuns) + 50; ++i) TextLayout::layout(std::to_string(i), s);
   EXPECT_LE(ShapeCache::size(), ShapeCache::kMaxRuns);
+}
+
+TEST(Text, CoverageGlyphsDrawInColourTurnedScaledAndTranslucent) {
+  Fonts f;
+  TextSettings s = settings(f.font, {0, 0, 150, 30}, 20);
+  s.color = {1, 0.85f, 0.2f, 1};
+  TextLayout l = TextLayout::layout("Coverage <color=#40c0ffff>文字</color> glyphs", s);
+  DrawList list;
+  SpriteDraw backdrop;  // stripes, so translucent glyphs show what is under them
+  for (int i = 0; i < 8; ++i) {
+    backdrop.corners = Quad::axisAligned({i * 20.0f, 0, 10, 90}).corners;
+    backdrop.color = {0.25f, 0.3f, 0.4f, 1};
+    appendSprite(list, backdrop);
+  }
+  TextPlacement flat;
+  flat.origin = {4, 58};
+  flat.key.orderInLayer = 1;
+  l.appendQuads(list, flat);
+  TextPlacement turned = flat;  // rotated: coverage sampled bilinearly, edges smooth
+  turned.origin = {14, 4};
+  turned.xAxis = {0.95f, 0.31f};
+  turned.yAxis = {-0.31f, 0.95f};
+  turned.tint = {0.6f, 1, 0.6f, 1};
+  l.appendQuads(list, turned);
+  TextPlacement faint = flat;  // scaled up and translucent
+  faint.origin = {2, 26};
+  faint.xAxis = {1.3f, 0};
+  faint.yAxis = {0, 1.3f};
+  faint.tint = {1, 1, 1, 0.55f};
+  l.appendQuads(list, faint);
+  list.sort();
+  Framebuffer fb(160, 90, makePixel(12, 14, 20, 255));
+  Rasterizer::draw(fb, list.quads());
+  EXPECT_TRUE(testsupport::matchesGolden(fb, rendertest::golden("coverage_glyphs")));
 }
 
 TEST(Text, RichTextLabelWithFallbackGlyphsMatchesGolden) {

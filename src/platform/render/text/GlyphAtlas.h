@@ -4,7 +4,7 @@
 
 #include <cstdint>
 
-#include "platform/render/Framebuffer.h"
+#include "platform/render/CoverageMask.h"
 #include "platform/render/text/FontFace.h"
 
 namespace render {
@@ -23,7 +23,7 @@ class GlyphAtlas {
   // outline would not fit a page is refused (logged) before it is rendered; when the cache holds
   // GlyphCache::kMaxPages pages and the glyph fits none of them, the answer is `cacheFull`.
   static const CachedGlyph& get(Font::Face& face, uint32_t glyph, FT_F26Dot6 size, bool bold, bool italic);
-  static const Framebuffer* page(int index);
+  static const CoverageMask* page(int index);
   static constexpr int kPageSize = 1024;
 };
 

@@ -1,6 +1,7 @@
 #include <ft2build.h>
 #include FT_OUTLINE_H
 
+#include <cstring>
 #include <deque>
 #include <unordered_map>
 
@@ -28,7 +29,7 @@ struct KeyHash {
 
 // Shelf packing: glyphs go left to right on the current shelf, a new shelf below when one is full.
 struct Page {
-  Framebuffer pixels{GlyphAtlas::kPageSize, GlyphAtlas::kPageSize};
+  CoverageMask pixels{GlyphAtlas::kPageSize, GlyphAtlas::kPageSize};
   int shelfY = 0, shelfHeight = 0, cursorX = 0;
 };
 
@@ -130,12 +131,9 @@ CachedGlyph rasterize(Font::Face& face, uint32_t glyph, FT_F26Dot6 size, bool bo
                             size / 64);
     return out;
   }
-  Framebuffer& fb = cache().pages[page].pixels;
-  for (int row = 0; row < h; ++row) {
-    const uint8_t* src = bm.buffer + static_cast<ptrdiff_t>(row) * bm.pitch;
-    Pixel* dst = fb.row(y + row) + x;
-    for (int col = 0; col < w; ++col) dst[col] = makePixel(src[col], src[col], src[col], src[col]);
-  }
+  CoverageMask& mask = cache().pages[page].pixels;
+  for (int row = 0; row < h; ++row)
+    std::memcpy(mask.row(y + row) + x, bm.buffer + static_cast<ptrdiff_t>(row) * bm.pitch, static_cast<size_t>(w));
   out.page = page;
   out.x = x;
   out.y = y;
@@ -159,7 +157,7 @@ const CachedGlyph& GlyphAtlas::get(Font::Face& face, uint32_t glyph, FT_F26Dot6 
   return glyphs.emplace(key, uncached).first->second;
 }
 
-const Framebuffer* GlyphAtlas::page(int index) {
+const CoverageMask* GlyphAtlas::page(int index) {
   auto& pages = cache().pages;
   if (index < 0 || static_cast<size_t>(index) >= pages.size()) return nullptr;
   return &pages[index].pixels;
@@ -176,7 +174,7 @@ void GlyphCache::clear() {
 
 uint64_t GlyphCache::generation() { return cache().generation; }
 
-bool GlyphCache::holds(const Framebuffer* pixels) {
+bool GlyphCache::holds(const CoverageMask* pixels) {
   for (const Page& p : cache().pages)
     if (&p.pixels == pixels) return true;
   return false;

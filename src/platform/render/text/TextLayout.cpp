@@ -305,7 +305,7 @@ class TextLayoutBuilder {
         } else if (size26 >= 64 && !g.space) {
           const CachedGlyph& cg = GlyphAtlas::get(*g.face, g.glyph, size26, g.bold, g.italic);
           if (cg.cacheFull) ++leftOut_;
-          if (const Framebuffer* page = GlyphAtlas::page(cg.page)) {
+          if (const CoverageMask* page = GlyphAtlas::page(cg.page)) {
             PlacedGlyph pg;
             pg.page = page;
             float P = static_cast<float>(GlyphAtlas::kPageSize);
@@ -412,7 +412,7 @@ int TextLayout::appendQuads(DrawList& list, const TextPlacement& p) const {
       q.corners = {at(g.box.x, g.box.y), at(g.box.x, g.box.yMax()), at(g.box.xMax(), g.box.yMax()),
                    at(g.box.xMax(), g.box.y)};
     }
-    q.texture = g.page;
+    q.coverage = g.page;
     q.uv = g.texels;
     q.color = {g.color.r * p.tint.r, g.color.g * p.tint.g, g.color.b * p.tint.b, g.color.a * p.tint.a};
     q.clip = p.clip;
