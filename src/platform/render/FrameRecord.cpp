@@ -13,7 +13,7 @@ namespace {
 PixelBox pixelsOf(const Quad& q, int width, int height) {
   Rect r = q.bounds();
   if (q.clip) r = r.intersect(*q.clip);
-  auto clampTo = [](double v, int lo, int hi) { return v < lo ? lo : v > hi ? hi : static_cast<int>(v); };
+  auto clampTo = [](double v, int lo, int hi) { return !(v > lo) ? lo : v > hi ? hi : static_cast<int>(v); };
   return {clampTo(std::floor(r.x) - 1, 0, width), clampTo(std::floor(r.y) - 1, 0, height),
           clampTo(std::ceil(r.xMax()) + 1, 0, width), clampTo(std::ceil(r.yMax()) + 1, 0, height)};
 }

@@ -165,6 +165,7 @@ void Renderer::renderFrame() {
 void Renderer::render(const engine::Camera& camera) { renderCamera(camera); }
 
 void Renderer::setPartialRedraw(bool on) {
+  if (state().partialRedraw == on) return;
   state().partialRedraw = on;
   state().recordValid = false;
 }

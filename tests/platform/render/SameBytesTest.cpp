@@ -166,6 +166,17 @@ TEST(SameBytes, PartialRedrawMatchesAFullRedrawOnEveryFrameOfAnAnimation) {
   }
   EXPECT_GT(small, 80);  // most frames redraw only around what moved
   EXPECT_EQ(animation.redrawn()[100], 211 * 157);  // the first is drawn whole
+
+  // A camera rendered from a script paints the screen outside the frame: the next frame is drawn whole.
+  animation.run(3, 1, true);
+  engine::Camera* camera = nullptr;
+  for (engine::Camera* c : engine::Camera::allCameras())
+    if (!c->targetTexture()) camera = c;
+  ASSERT_TRUE(camera);
+  camera->setBackgroundColor({1, 0, 1, 1});
+  Renderer::render(*camera);
+  auto after = animation.run(1, 1, true);  // starts over at frame 0, through the same record
+  EXPECT_EQ(after[0], full[0]);
 }
 
 TEST(SameBytes, EveryThreadCountWithAndWithoutPartialRedrawDrawsTheSameBytes) {
