@@ -31,9 +31,10 @@ enum class QuadEffect : uint8_t {
 
 // A textured, tinted quad in target pixels (x to the right, y up from the bottom edge).
 struct Quad {
-  // Bottom-left, top-left, top-right, bottom-right, as a rectangle's world corners are listed. The
-  // texture is mapped affinely through bottom-left, top-left and bottom-right: the quad is drawn as the
-  // parallelogram they span (every rotated, scaled or skewed rectangle is one).
+  // Bottom-left, top-left, top-right, bottom-right, as a rectangle's world corners are listed. A
+  // parallelogram (every rotated, scaled or skewed rectangle is one) maps the texture affinely over it;
+  // any other four corners are drawn as two triangles, top-left, top-right, bottom-left and bottom-left,
+  // bottom-right, top-right, each mapping the texture affinely through its corners.
   std::array<glm::vec2, 4> corners{};
   // Premultiplied pixels to sample (TextureSource::of); nullptr draws the tint as a solid colour.
   const Framebuffer* texture = nullptr;

@@ -9,6 +9,9 @@
 #if defined(__SSE2__)
 #include <emmintrin.h>
 #endif
+#if defined(__x86_64__) && defined(__GNUC__)
+#include <immintrin.h>
+#endif
 
 namespace render {
 namespace {
@@ -235,6 +238,78 @@ void blendColumns(Pixel* cols, const Pixel* r0, const Pixel* r1, uint32_t ay, in
   for (; i < count; ++i) scalar(i);
 }
 
+#if defined(__x86_64__) && defined(__GNUC__)
+#define GS_WIDE_SPANS 1
+// The AVX2 paths, taken where the CPU has them: the same lane-wise arithmetic as the SSE2 ones, eight
+// pixels at a time.
+bool widePaths = __builtin_cpu_supports("avx2");
+
+__attribute__((target("avx2"))) inline __m256i lerpWide(__m256i a, __m256i b, __m256i f) {
+  const __m256i g = _mm256_sub_epi16(_mm256_set1_epi16(256), f);
+  return _mm256_srli_epi16(
+      _mm256_add_epi16(_mm256_add_epi16(_mm256_mullo_epi16(a, g), _mm256_mullo_epi16(b, f)), _mm256_set1_epi16(128)), 8);
+}
+
+__attribute__((target("avx2"))) inline __m256i overWide(__m256i s16, __m256i d16) {
+  __m256i a = _mm256_shufflehi_epi16(_mm256_shufflelo_epi16(s16, _MM_SHUFFLE(3, 3, 3, 3)), _MM_SHUFFLE(3, 3, 3, 3));
+  __m256i v = _mm256_add_epi16(_mm256_mullo_epi16(d16, _mm256_sub_epi16(_mm256_set1_epi16(255), a)), _mm256_set1_epi16(128));
+  v = _mm256_srli_epi16(_mm256_add_epi16(v, _mm256_srli_epi16(v, 8)), 8);
+  return _mm256_add_epi16(s16, v);
+}
+
+// Pixels i of a bilinear span whose columns' positions (16.16, relative to cols) are start + i * step,
+// eight at a time; returns how many it drew (a multiple of eight).
+__attribute__((target("avx2"))) int bilinearPairsWide(Pixel* out, int m, int32_t start, int32_t step,
+                                                       const Pixel* cols, const Tint& tint) {
+  const __m256i zero = _mm256_setzero_si256(), round = _mm256_set1_epi16(128);
+  const __m256i t = _mm256_setr_epi16(
+      static_cast<short>(tint.r), static_cast<short>(tint.g), static_cast<short>(tint.b), static_cast<short>(tint.a),
+      static_cast<short>(tint.r), static_cast<short>(tint.g), static_cast<short>(tint.b), static_cast<short>(tint.a),
+      static_cast<short>(tint.r), static_cast<short>(tint.g), static_cast<short>(tint.b), static_cast<short>(tint.a),
+      static_cast<short>(tint.r), static_cast<short>(tint.g), static_cast<short>(tint.b), static_cast<short>(tint.a));
+  const __m256i opaque = _mm256_set1_epi32(static_cast<int>(0xff000000u));
+  __m256i pos = _mm256_add_epi32(_mm256_set1_epi32(start), _mm256_mullo_epi32(_mm256_set1_epi32(step),
+                                                                              _mm256_setr_epi32(0, 1, 2, 3, 4, 5, 6, 7)));
+  const __m256i step8 = _mm256_set1_epi32(8 * step), weightMask = _mm256_set1_epi32(0xff);
+  int i = 0;
+  for (int32_t q = start; i + 8 <= m; i += 8, q += 8 * step) {
+    auto pairAt = [&](int32_t at) { return _mm_loadl_epi64(reinterpret_cast<const __m128i*>(cols + (at >> 16))); };
+    auto four = [&](int32_t at, __m128i& left, __m128i& right) {
+      __m128i a = _mm_unpacklo_epi32(pairAt(at), pairAt(at + step));
+      __m128i b = _mm_unpacklo_epi32(pairAt(at + 2 * step), pairAt(at + 3 * step));
+      left = _mm_unpacklo_epi64(a, b), right = _mm_unpackhi_epi64(a, b);
+    };
+    __m128i l0, r0, l1, r1;
+    four(q, l0, r0);
+    four(q + 4 * step, l1, r1);
+    const __m256i left = _mm256_set_m128i(l1, l0), right = _mm256_set_m128i(r1, r0);
+    // Per 128-bit lane, as the SSE2 path does for each group of four.
+    __m256i w16 = _mm256_packs_epi32(_mm256_and_si256(_mm256_srli_epi32(pos, 8), weightMask), zero);
+    pos = _mm256_add_epi32(pos, step8);
+    w16 = _mm256_unpacklo_epi16(w16, w16);
+    const __m256i fLo = _mm256_unpacklo_epi32(w16, w16), fHi = _mm256_unpackhi_epi32(w16, w16);
+    __m256i lo16 = lerpWide(_mm256_unpacklo_epi8(left, zero), _mm256_unpacklo_epi8(right, zero), fLo);
+    __m256i hi16 = lerpWide(_mm256_unpackhi_epi8(left, zero), _mm256_unpackhi_epi8(right, zero), fHi);
+    if (!tint.identity) {
+      lo16 = _mm256_srli_epi16(_mm256_add_epi16(_mm256_mullo_epi16(lo16, t), round), 8);
+      hi16 = _mm256_srli_epi16(_mm256_add_epi16(_mm256_mullo_epi16(hi16, t), round), 8);
+    }
+    const __m256i s = _mm256_packus_epi16(lo16, hi16);
+    if (_mm256_testz_si256(s, s)) continue;  // transparent: nothing to do
+    auto* o = reinterpret_cast<__m256i*>(out + i);
+    if (_mm256_movemask_epi8(_mm256_cmpeq_epi32(_mm256_and_si256(s, opaque), opaque)) == -1) {
+      _mm256_storeu_si256(o, s);  // opaque: it replaces the target
+      continue;
+    }
+    const __m256i d = _mm256_loadu_si256(o);
+    lo16 = overWide(lo16, _mm256_unpacklo_epi8(d, zero));
+    hi16 = overWide(hi16, _mm256_unpackhi_epi8(d, zero));
+    _mm256_storeu_si256(o, _mm256_packus_epi16(lo16, hi16));
+  }
+  return i;
+}
+#endif
+
 // An unrotated bilinear span in one pass over its pixels: the texel columns it reads are blended
 // vertically once (magnified sprites reuse each across pixels), then each pixel blends its two columns,
 // is tinted and goes over the target. False when the span reads too many columns for the buffer.
@@ -259,7 +334,14 @@ bool bilinearSpan(Pixel* out, int n, int64_t fx, int64_t dfx, const Pixel* r0, c
 #if defined(__SSE2__)
     // Positions relative to the first column fit 32 bits (at most kColumns columns of 16.16).
     const auto step = static_cast<int32_t>(dfx);
-    const int32_t start = static_cast<int32_t>(first - (lo << 16));
+    int32_t start = static_cast<int32_t>(first - (lo << 16));
+#if GS_WIDE_SPANS
+    if (widePaths) {
+      i = bilinearPairsWide(o, m, start, step, cols, tint);
+      p += i * dfx;
+      start += i * step;
+    }
+#endif
     __m128i pos = _mm_setr_epi32(start, start + step, start + 2 * step, start + 3 * step);
     const __m128i step4 = _mm_set1_epi32(4 * step), weightMask = _mm_set1_epi32(0xff);
     for (int32_t q = start; i + 4 <= m; i += 4, p += 4 * dfx, q += 4 * step) {
@@ -616,6 +698,16 @@ void Rasterizer::draw(Framebuffer& target, const Quad& q, const PixelBox& region
   lower.smooth[2] = lower.smooth[4] = true;  // its bottom and right edges; s = 0 is the diagonal
   lower.split = true, lower.shared = 0, lower.keepLeft = !upperLeft, lower.from = c[0], lower.along = diagonal;
   drawer.draw(lower);
+}
+
+bool Rasterizer::setWidePaths(bool on) {
+#if GS_WIDE_SPANS
+  widePaths = on && __builtin_cpu_supports("avx2");
+  return widePaths;
+#else
+  (void)on;
+  return false;
+#endif
 }
 
 void Rasterizer::blit(const Framebuffer& source, Framebuffer& target) {

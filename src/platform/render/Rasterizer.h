@@ -22,9 +22,11 @@ struct PixelBox {
 };
 
 // Draws quads into a framebuffer, in the order given, blending premultiplied colours (source over).
-// Pixel centres are sampled at half-integer positions, so a quad covering [0, w) x [0, h) fills exactly
-// w x h pixels; edges are not antialiased (a pixel is in when its centre is). Integer fixed-point
-// arithmetic throughout the spans: the same input gives the same pixels on every machine.
+// Pixel centres are sampled at half-integer positions, so an axis-aligned quad covering [0, w) x [0, h)
+// fills exactly w x h pixels: its edges are whole-pixel (a pixel is in when its centre is). Rotated or
+// skewed quads have smooth edges, each edge pixel weighted by its coverage. Integer fixed-point
+// arithmetic throughout the spans (SSE2 where the host has it, with the same bytes): the same input
+// gives the same pixels on every machine.
 class Rasterizer {
  public:
   static void draw(Framebuffer& target, const Quad& quad);
@@ -33,6 +35,9 @@ class Rasterizer {
   // by separate threads, rectangles redrawn alone).
   static void draw(Framebuffer& target, const Quad& quad, const PixelBox& region);
   static void draw(Framebuffer& target, std::span<const Quad> quads, const PixelBox& region);
+  // Whether spans use AVX2 where the CPU has it (the default), or SSE2 only: the bytes are the same, so
+  // this is for comparing the two. Returns whether they now do.
+  static bool setWidePaths(bool on);
   // Replaces `target` with `source` stretched over all of it (bilinear), as a blit into a render
   // target does.
   static void blit(const Framebuffer& source, Framebuffer& target);

@@ -201,6 +201,28 @@ TEST(SameBytes, EveryThreadCountDrawsTheSameBytes) {
   EXPECT_LE(DrawThreads::count(), DrawThreads::kMaxThreads);
 }
 
+TEST(SameBytes, WideAndNarrowSimdPathsDrawTheSameBytes) {
+  if (!Rasterizer::setWidePaths(true)) GTEST_SKIP() << "this CPU has no wider path than SSE2";
+  auto atlas = rendertest::makeAtlasTexture();
+  for (int frame = 0; frame < 4; ++frame) {
+    auto quads = mixedScene(TextureSource::of(*atlas), frame);
+    // Long magnified and minified spans, tinted, translucent and opaque, at fractional offsets.
+    for (int i = 0; i < 6; ++i) {
+      Quad q = Quad::axisAligned({-3.3f + 7 * i + frame, 2.6f + 24 * i, 150.0f + 40 * i, 20});
+      q.texture = TextureSource::of(*atlas);
+      q.uv = {i % 2 ? 0.0f : 0.3f, 0, i % 2 ? 1.0f : 0.2f, 1};
+      if (i % 3 == 1) q.color = {0.9f, 0.5f, 1, 0.6f};
+      quads.push_back(q);
+    }
+    Framebuffer wide(211, 157, makePixel(0, 0, 0, 255)), narrow = wide;
+    Rasterizer::draw(wide, quads);
+    Rasterizer::setWidePaths(false);
+    Rasterizer::draw(narrow, quads);
+    Rasterizer::setWidePaths(true);
+    EXPECT_EQ(wide.pixels(), narrow.pixels()) << frame;
+  }
+}
+
 TEST(SameBytes, RectanglesDrawnAloneMatchTheFullDraw) {
   auto atlas = rendertest::makeAtlasTexture();
   auto quads = mixedScene(TextureSource::of(*atlas), 1);
