@@ -285,6 +285,14 @@ TEST(Text, ShapingIsKeptPerRunOfTextAndFaceWithinABound) {
   EXPECT_EQ(moved.glyphs()[7].cluster, 7u);
   for (int i = 0; i < static_cast<int>(ShapeCache::kMaxRuns) + 50; ++i) TextLayout::layout(std::to_string(i), s);
   EXPECT_LE(ShapeCache::size(), ShapeCache::kMaxRuns);
+  // Long texts: bounded in bytes too, and a run longer than the cache keeps is still shaped.
+  auto o = s;
+  o.horizontalOverflow = HorizontalWrapMode::Overflow;
+  for (int i = 0; i < 80; ++i) TextLayout::layout(std::string(60000, 'a' + i % 26) + std::to_string(i), o);
+  EXPECT_LE(ShapeCache::bytes(), ShapeCache::kMaxBytes);
+  TextLayout longRun = TextLayout::layout(std::string(ShapeCache::kMaxRunBytes + 10, 'w'), o);
+  EXPECT_EQ(longRun.preferredWidth(), TextLayout::layout(std::string(ShapeCache::kMaxRunBytes + 10, 'w'), o).preferredWidth());
+  EXPECT_GT(longRun.preferredWidth(), 0);
 }
 
 TEST(Text, CoverageGlyphsDrawInColourTurnedScaledAndTranslucent) {

@@ -13,7 +13,9 @@ struct HbBuffer {
 struct Cache {
   HbBuffer buffer;
   std::unordered_map<std::string, std::vector<ShapedGlyph>> runs;
-  std::string key;  // reused, so a lookup allocates nothing once warm
+  size_t bytes = 0;
+  std::string key;                  // reused, so a lookup allocates nothing once warm
+  std::vector<ShapedGlyph> uncached;  // a run too long to keep
 };
 
 Cache& cache() {
@@ -41,9 +43,11 @@ const std::vector<ShapedGlyph>& ShapeCache::shape(Font::Face& face, std::string_
   c.key += static_cast<char>(begin - before);
   c.key += static_cast<char>(after - end);
   c.key.append(text.substr(before, after - before));
-  auto it = c.runs.find(c.key);
-  if (it != c.runs.end()) return it->second;
-  if (c.runs.size() >= kMaxRuns) c.runs.clear();
+  const bool keep = end - begin <= kMaxRunBytes;
+  if (keep) {
+    auto it = c.runs.find(c.key);
+    if (it != c.runs.end()) return it->second;
+  }
 
   hb_buffer_t* buf = c.buffer.buffer;
   hb_buffer_reset(buf);
@@ -58,11 +62,23 @@ const std::vector<ShapedGlyph>& ShapeCache::shape(Font::Face& face, std::string_
   for (unsigned g = 0; g < count; ++g)  // clusters relative to the run, so the same run elsewhere matches
     glyphs[g] = {info[g].codepoint, static_cast<uint32_t>(info[g].cluster - begin), pos[g].x_advance,
                  pos[g].x_offset, pos[g].y_offset};
+  if (!keep) {
+    c.uncached = std::move(glyphs);
+    return c.uncached;
+  }
+  const size_t bytes = c.key.size() + glyphs.size() * sizeof(ShapedGlyph);
+  if (c.runs.size() >= kMaxRuns || c.bytes + bytes > kMaxBytes) clear();
+  c.bytes += bytes;
   return c.runs.emplace(c.key, std::move(glyphs)).first->second;
 }
 
 size_t ShapeCache::size() { return cache().runs.size(); }
 
-void ShapeCache::clear() { cache().runs.clear(); }
+size_t ShapeCache::bytes() { return cache().bytes; }
+
+void ShapeCache::clear() {
+  cache().runs.clear();
+  cache().bytes = 0;
+}
 
 }  // namespace render

@@ -20,12 +20,16 @@ struct ShapedGlyph {
 
 class ShapeCache {
  public:
-  // Runs kept before the cache starts afresh.
+  // Runs, and bytes of text and glyphs, kept before the cache starts afresh; longer runs are shaped
+  // each time.
   static constexpr size_t kMaxRuns = 8192;
+  static constexpr size_t kMaxBytes = 4u << 20;
+  static constexpr size_t kMaxRunBytes = 64u << 10;
   // The glyphs of text[begin, end) shaped with `face`; the characters just outside the run, which
   // shaping reads as context, are part of the key.
   static const std::vector<ShapedGlyph>& shape(Font::Face& face, std::string_view text, size_t begin, size_t end);
   static size_t size();
+  static size_t bytes();
   static void clear();
 };
 
