@@ -25,6 +25,11 @@ void addPresentationOptions(CLI::App& command, shell::RunOptions& options) {
       "--capture", [o](const std::string& v) { o->captureDir = v; }, "Write drawn frames into this folder as PNG files");
   command.add_option("--capture-every", o->captureEvery, "With --capture: every Nth frame (default 1)")
       ->check(CLI::PositiveNumber);
+  command.add_option("--render-threads", o->renderThreads,
+                     "Threads drawing each frame (default: the cores available, at most 8; the pixels are the same)")
+      ->check(CLI::Range(1u, 8u));
+  command.add_flag("--full-redraw", o->fullRedraw,
+                   "Draw every frame whole (by default only the rectangles that changed are drawn again)");
 }
 
 }  // namespace gameshell

@@ -7,7 +7,7 @@ packages=(
   liblua5.4-dev libcurl4-openssl-dev rapidjson-dev libdeflate-dev zlib1g-dev libssl-dev libzip-dev
   libturbojpeg0-dev libpng-dev libsndfile1-dev libglm-dev libspdlog-dev libfmt-dev libcli11-dev
   libgtest-dev libgmock-dev libbenchmark-dev libcpp-httplib-dev libsimdjson-dev
-  libfreetype-dev libharfbuzz-dev libsdl2-dev xvfb xauth fonts-dejavu-core fonts-droid-fallback
+  libfreetype-dev libharfbuzz-dev libsdl2-dev libpixman-1-dev xvfb xauth fonts-dejavu-core fonts-droid-fallback
   clang libfuzzer-14-dev libclang-rt-14-dev
   nginx-light curl aria2
 )

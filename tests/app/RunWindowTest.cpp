@@ -114,4 +114,23 @@ TEST_F(RunWindowTest, HeadlessRunsCaptureFramesAndRefuseBadSetUps) {
   EXPECT_NE(noDisplay.err.find("[DesktopWindow.Open]"), std::string::npos) << noDisplay.err;
 }
 
+TEST_F(RunWindowTest, FramesAreTheSameWhateverTheDrawingThreadsAndRedraw) {
+  write(dir / "input.json", kScript);
+  std::vector<std::string> frames;
+  for (std::vector<std::string> options : {std::vector<std::string>{"--render-threads", "1", "--full-redraw"},
+                                           {"--render-threads", "7"}, {"--render-threads", "2", "--full-redraw"}}) {
+    fs::path out = dir / ("frames" + std::to_string(frames.size()));
+    options.insert(options.end(), {"--input", (dir / "input.json").string(), "--capture", out.string(), "--capture-every", "70"});
+    auto run = gameshell(runArgs(options), {"DISPLAY="});
+    ASSERT_EQ(run.status, 0) << run.out << run.err;
+    frames.push_back(testsupport::readWholeFile(out / "frame-000071.png") + testsupport::readWholeFile(out / "frame-000141.png"));
+  }
+  EXPECT_FALSE(frames[0].empty());
+  EXPECT_EQ(frames[1], frames[0]);
+  EXPECT_EQ(frames[2], frames[0]);
+  auto refused = gameshell(runArgs({"--render-threads", "0", "--frames", "1"}));
+  EXPECT_NE(refused.status, 0);
+  EXPECT_NE(refused.err.find("--render-threads"), std::string::npos) << refused.err;
+}
+
 }  // namespace

@@ -18,9 +18,11 @@ void logRefused() {
   engine::Debug::LogError("[DrawList.add] a quad with non-finite positions, texture coordinates or colour was left out");
 }
 
+// Twice the larger of the two triangles a quad is drawn as (the whole parallelogram when it is one).
 float area(const Quad& q) {
-  glm::vec2 e1 = q.corners[3] - q.corners[0], e2 = q.corners[1] - q.corners[0];
-  return std::fabs(e1.x * e2.y - e1.y * e2.x);
+  auto cross = [](glm::vec2 a, glm::vec2 b) { return std::fabs(a.x * b.y - a.y * b.x); };
+  const auto& c = q.corners;
+  return std::max(cross(c[3] - c[0], c[1] - c[0]), cross(c[3] - c[0], c[2] - c[0]));
 }
 
 }  // namespace

@@ -7,6 +7,7 @@
 #include <glm/vec2.hpp>
 
 #include "platform/engine/Color.h"
+#include "platform/render/CoverageMask.h"
 #include "platform/render/Framebuffer.h"
 #include "platform/render/Rect.h"
 
@@ -30,12 +31,16 @@ enum class QuadEffect : uint8_t {
 
 // A textured, tinted quad in target pixels (x to the right, y up from the bottom edge).
 struct Quad {
-  // Bottom-left, top-left, top-right, bottom-right, as a rectangle's world corners are listed. The
-  // texture is mapped affinely through bottom-left, top-left and bottom-right: the quad is drawn as the
-  // parallelogram they span (every rotated, scaled or skewed rectangle is one).
+  // Bottom-left, top-left, top-right, bottom-right, as a rectangle's world corners are listed. A
+  // parallelogram (every rotated, scaled or skewed rectangle is one) maps the texture affinely over it;
+  // any other four corners are drawn as two triangles, top-left, top-right, bottom-left and bottom-left,
+  // bottom-right, top-right, each mapping the texture affinely through its corners.
   std::array<glm::vec2, 4> corners{};
   // Premultiplied pixels to sample (TextureSource::of); nullptr draws the tint as a solid colour.
   const Framebuffer* texture = nullptr;
+  // Coverage to paint the tint through instead (glyph pages): sampled as a texture of white pixels
+  // whose alpha is the coverage, in one byte a pixel. Takes the place of `texture` when set.
+  const CoverageMask* coverage = nullptr;
   // Normalised texture coordinates, v up from the bottom: (uv.x, uv.y) at the bottom-left corner,
   // (uv.xMax(), uv.yMax()) at the top-right one.
   Rect uv{0, 0, 1, 1};

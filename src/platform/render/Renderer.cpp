@@ -2,13 +2,15 @@
 
 #include <algorithm>
 #include <map>
+#include <optional>
 
 #include "platform/assets/Texture2D.h"
 #include "platform/engine/Camera.h"
 #include "platform/engine/Player.h"
 #include "platform/engine/Screen.h"
 #include "platform/engine/Transform.h"
-#include "platform/render/Rasterizer.h"
+#include "platform/render/DrawThreads.h"
+#include "platform/render/FrameRecord.h"
 #include "platform/render/RenderTexture.h"
 
 namespace render {
@@ -21,6 +23,11 @@ struct State {
   int nextListener = 1;
   std::map<int, Renderer::FrameListener> listeners;
   DrawList list;  // reused, so a frame allocates nothing once warm
+  // Partial redraw: what the last frame drew into the screen, and this frame's.
+  bool partialRedraw = true;
+  bool recordValid = false;  // whether the screen holds exactly what `previous` draws
+  FrameRecord previous, current;
+  int64_t redrawnPixels = 0;
 };
 
 State& state() {
@@ -33,19 +40,55 @@ Framebuffer& targetOf(const engine::Camera& camera) {
   return state().screen;
 }
 
-void clearFor(const engine::Camera& camera, Framebuffer& target, bool screen) {
+// The colour the camera clears its target with, if it clears.
+std::optional<Pixel> clearOf(const engine::Camera& camera, bool screen) {
   auto flags = camera.clearFlags();
-  if (flags != engine::CameraClearFlags::SolidColor && flags != engine::CameraClearFlags::Skybox) return;
+  if (flags != engine::CameraClearFlags::SolidColor && flags != engine::CameraClearFlags::Skybox) return std::nullopt;
   engine::Color c = camera.backgroundColor();
   if (screen) c.a = 1.0f;  // the screen has no alpha to show
-  target.clear(c);
+  return premultiplied(c);
+}
+
+// The view's quads, sorted, in the reused list.
+const DrawList& collect(const View& view) {
+  DrawList& list = state().list;
+  list.clear();
+  for (DrawSource* source : DrawSources::visibleTo(view.camera)) source->collect(view, list);
+  list.sort();
+  return list;
 }
 
 void renderCamera(const engine::Camera& camera) {
   Framebuffer& target = targetOf(camera);
   bool toScreen = &target == &state().screen;
-  clearFor(camera, target, toScreen);
+  if (toScreen) state().recordValid = false;  // drawn outside the frame's record
+  if (auto c = clearOf(camera, toScreen)) target.clear(*c);
   Renderer::drawSources(Renderer::viewOf(&camera, target.width(), target.height()), target);
+}
+
+// The screen's part of the frame drawn from its record, over the last frame's pixels where nothing
+// changed.
+void drawScreenFromRecord(const std::vector<const engine::Camera*>& screenCameras) {
+  State& s = state();
+  const int w = s.screen.width(), h = s.screen.height();
+  FrameRecord& record = s.current;
+  record.reset();
+  record.addClear(makePixel(0, 0, 0, 255));
+  for (const engine::Camera* camera : screenCameras) {
+    if (auto c = clearOf(*camera, true)) record.addClear(*c);
+    record.addQuads(collect(Renderer::viewOf(camera, w, h)).quads());
+  }
+  record.addQuads(collect(Renderer::viewOf(nullptr, w, h)).quads());
+  s.list.clear();
+  std::vector<PixelBox> changed =
+      s.recordValid ? record.changedSince(s.previous, w, h) : std::vector<PixelBox>{PixelBox::of(s.screen)};
+  s.redrawnPixels = 0;
+  for (const PixelBox& box : changed) {
+    record.draw(s.screen, box);
+    s.redrawnPixels += box.area();
+  }
+  std::swap(s.previous, s.current);
+  s.recordValid = true;
 }
 
 }  // namespace
@@ -79,27 +122,39 @@ View Renderer::viewOf(const engine::Camera* camera, int width, int height) {
 }
 
 void Renderer::drawSources(const View& view, Framebuffer& target) {
-  DrawList& list = state().list;
-  list.clear();
-  for (DrawSource* source : DrawSources::visibleTo(view.camera)) source->collect(view, list);
-  list.sort();
-  Rasterizer::draw(target, list.quads());
-  list.clear();
+  DrawThreads::draw(target, collect(view).quads(), PixelBox::of(target));
+  state().list.clear();
 }
 
 void Renderer::renderFrame() {
   State& s = state();
   int w = engine::Screen::width(), h = engine::Screen::height();
-  if (s.screen.width() != w || s.screen.height() != h) s.screen.resize(w, h);
-  s.screen.clear(makePixel(0, 0, 0, 255));
+  if (s.screen.width() != w || s.screen.height() != h) {
+    s.screen.resize(w, h);
+    s.recordValid = false;
+  }
 
   auto cameras = engine::Camera::allCameras();
   // Cameras drawing into render targets go first, so the screen's cameras can show this frame of them.
   auto order = [](const engine::Camera* c) { return std::pair{c->targetTexture() ? 0 : 1, c->depth()}; };
   std::stable_sort(cameras.begin(), cameras.end(),
                    [&](const engine::Camera* a, const engine::Camera* b) { return order(a) < order(b); });
-  for (const engine::Camera* camera : cameras) renderCamera(*camera);
-  drawSources(viewOf(nullptr, w, h), s.screen);
+  std::vector<const engine::Camera*> screenCameras;
+  for (const engine::Camera* camera : cameras) {
+    if (s.partialRedraw && &targetOf(*camera) == &s.screen)
+      screenCameras.push_back(camera);
+    else if (s.partialRedraw)
+      renderCamera(*camera);
+  }
+  if (s.partialRedraw) {
+    drawScreenFromRecord(screenCameras);
+  } else {
+    s.recordValid = false;
+    s.screen.clear(makePixel(0, 0, 0, 255));
+    for (const engine::Camera* camera : cameras) renderCamera(*camera);
+    drawSources(viewOf(nullptr, w, h), s.screen);
+    s.redrawnPixels = PixelBox::of(s.screen).area();
+  }
 
   ++s.frames;
   // A listener may remove itself while being called.
@@ -108,6 +163,16 @@ void Renderer::renderFrame() {
 }
 
 void Renderer::render(const engine::Camera& camera) { renderCamera(camera); }
+
+void Renderer::setPartialRedraw(bool on) {
+  if (state().partialRedraw == on) return;
+  state().partialRedraw = on;
+  state().recordValid = false;
+}
+
+bool Renderer::partialRedraw() { return state().partialRedraw; }
+
+int64_t Renderer::lastRedrawnPixels() { return state().redrawnPixels; }
 
 Framebuffer& Renderer::screen() {
   State& s = state();
@@ -139,6 +204,9 @@ void Renderer::reset() {
   s.frames = 0;
   s.listeners.clear();
   s.list.clear();
+  s.recordValid = false;
+  s.previous.reset();
+  s.current.reset();
   RenderTexture::setActive(nullptr);
 }
 

@@ -34,6 +34,16 @@ class Renderer {
   // Draws `view`'s sources into `target` without clearing.
   static void drawSources(const View& view, Framebuffer& target);
 
+  // Partial redraw (on by default): the screen keeps the last frame's pixels, and only the rectangles
+  // where this frame's clears and quads differ from the last frame's are drawn again; the pixels are the
+  // same bytes as a full redraw. Off, every frame is drawn whole.
+  static void setPartialRedraw(bool on);
+  static bool partialRedraw();
+  // Screen pixels drawn in the last frame (its whole area for a full redraw).
+  static int64_t lastRedrawnPixels();
+
+  // Writes into it between frames are not seen by partial redraw: call setPartialRedraw to draw the
+  // next frame whole.
   static Framebuffer& screen();
   // Frames drawn since the start (or reset).
   static uint64_t frameCount();

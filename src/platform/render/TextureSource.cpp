@@ -20,8 +20,18 @@ std::unordered_map<int32_t, Entry>& cache() {
   return c;
 }
 
+// Per drawing copy: a number that changes whenever its pixels are made again.
+std::unordered_map<const Framebuffer*, uint64_t>& stamps() {
+  static std::unordered_map<const Framebuffer*, uint64_t> s;
+  return s;
+}
+
 void dropDead() {
-  std::erase_if(cache(), [](const auto& item) { return item.second.owned && item.second.texture.expired(); });
+  std::erase_if(cache(), [](const auto& item) {
+    bool dead = item.second.owned && item.second.texture.expired();
+    if (dead) stamps().erase(&item.second.pixels);
+    return dead;
+  });
 }
 
 }  // namespace
@@ -41,6 +51,8 @@ const Framebuffer* TextureSource::of(const engine::Texture2D& texture) {
   e.owned = !e.texture.expired();
   e.version = texture.version();
   e.pixels = Framebuffer::fromTexture(texture);
+  static uint64_t lastStamp = 0;
+  stamps()[&e.pixels] = ++lastStamp << 1;  // even: apart from the other stamps drawing compares
   return e.pixels.empty() ? nullptr : &e.pixels;
 }
 
@@ -50,6 +62,14 @@ const Framebuffer* TextureSource::of(const engine::Object* texture) {
   return nullptr;
 }
 
-void TextureSource::clear() { cache().clear(); }
+uint64_t TextureSource::stampOf(const Framebuffer* pixels) {
+  auto it = stamps().find(pixels);
+  return it == stamps().end() ? 0 : it->second;
+}
+
+void TextureSource::clear() {
+  cache().clear();
+  stamps().clear();
+}
 
 }  // namespace render

@@ -10,6 +10,8 @@
 #include "platform/engine/SceneManager.h"
 #include "platform/engine/Screen.h"
 #include "platform/engine/Time.h"
+#include "platform/render/DrawThreads.h"
+#include "platform/render/Renderer.h"
 #include "platform/sdks/EventLog.h"
 #include "platform/sdks/Scenario.h"
 #include "platform/window/DesktopWindow.h"
@@ -75,6 +77,8 @@ int runShell(const RunOptions& options) {
   else engine::Debug::setFilter(engine::LogType::Log);
   if (options.fixedStep > 0) engine::Time::setFixedStep(options.fixedStep);
 
+  render::DrawThreads::setCount(options.renderThreads);
+  render::Renderer::setPartialRedraw(!options.fullRedraw);
   if (options.screenWidth > 0 && options.screenHeight > 0)
     engine::Screen::setResolution(options.screenWidth, options.screenHeight);
   std::optional<engine::InputScriptPlayer> input;

@@ -33,6 +33,8 @@ struct RunOptions {
   int screenWidth = 0, screenHeight = 0;    // 0: the engine's default screen size
   std::optional<std::string> captureDir;    // write drawn frames there as PNG
   int captureEvery = 1;
+  unsigned renderThreads = 0;               // threads drawing a frame; 0: the cores available, at most 8
+  bool fullRedraw = false;                  // draw every frame whole instead of only what changed
   // Called once a frame on the main thread (a development run's file watcher).
   std::function<void()> everyFrame;
   // Keep running after a failed boot, for a watched run that restarts once the content is mended.

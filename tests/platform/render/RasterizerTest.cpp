@@ -56,6 +56,8 @@ TEST(Rasterizer, AdjacentQuadsNeitherOverlapNorLeaveGaps) {
     }
   EXPECT_EQ(countPixels(fb, 0x808080ff), 144);
 
+  // Rotated quads have smooth edges: where two meet, each covers part of a pixel, so the pixel is never
+  // brighter than one of them, and away from the edges they are exact.
   Framebuffer rot(16, 16, makePixel(0, 0, 0, 255));
   glm::vec2 o{8, 1}, ex{5, 5}, ey{-5, 5};
   for (int i = 0; i < 2; ++i) {
@@ -65,7 +67,23 @@ TEST(Rasterizer, AdjacentQuadsNeitherOverlapNorLeaveGaps) {
     q.color = {1, 1, 1, 0.5f};
     Rasterizer::draw(rot, q);
   }
-  EXPECT_EQ(countPixels(rot, 0x808080ff) + countPixels(rot, 0x000000ff), 256);
+  int brighter = 0;
+  for (int y = 0; y < 16; ++y)
+    for (int x = 0; x < 16; ++x) brighter += (rgbaAt(rot, x, y) >> 24) > 0x80;
+  EXPECT_EQ(brighter, 0);
+  EXPECT_GE(countPixels(rot, 0x808080ff), 20);
+
+  // Four corners that are no parallelogram: two triangles meeting on a hard diagonal, neither gap nor
+  // double-drawn pixel along it.
+  Framebuffer kite(24, 24, makePixel(0, 0, 0, 255));
+  Quad q;
+  q.corners = {glm::vec2{2, 2}, glm::vec2{3, 20}, glm::vec2{22, 22}, glm::vec2{14, 1}};
+  q.color = {1, 1, 1, 0.5f};
+  Rasterizer::draw(kite, q);
+  for (int i = 5; i < 19; ++i) EXPECT_EQ(rgbaAt(kite, i, i), 0x808080ffu) << i;  // on the diagonal
+  EXPECT_EQ(rgbaAt(kite, 12, 5), 0x808080ffu);
+  EXPECT_EQ(rgbaAt(kite, 5, 14), 0x808080ffu);
+  EXPECT_EQ(rgbaAt(kite, 20, 4), 0x000000ffu);  // outside: not the parallelogram of its first three corners
 }
 
 TEST(Rasterizer, BlendsPremultipliedSourceOver) {
@@ -142,6 +160,41 @@ TEST(Rasterizer, RotatedAndMagnifiedTextureMatchesGolden) {
   q.uv = {0.25f, 0, 0.25f, 1};  // the checker
   Rasterizer::draw(fb, q);
   EXPECT_TRUE(testsupport::matchesGolden(fb, rendertest::golden("rotated_checker")));
+}
+
+TEST(Rasterizer, RotatedSpritesHaveSmoothEdgesAndAnyFourCornersDrawAsTwoTriangles) {
+  auto atlas = rendertest::makeAtlasTexture();
+  Framebuffer fb(160, 96, makePixel(30, 34, 44, 255));
+  auto turned = [&](glm::vec2 centre, float angle, float w, float h, int cell) {
+    const float c = std::cos(angle), s = std::sin(angle);
+    glm::vec2 ex{c * w / 2, s * w / 2}, ey{-s * h / 2, c * h / 2};
+    Quad q;
+    q.corners = {centre - ex - ey, centre - ex + ey, centre + ex + ey, centre + ex - ey};
+    q.texture = TextureSource::of(*atlas);
+    q.uv = {0.25f * cell, 0, 0.25f, 1};
+    return q;
+  };
+  Rasterizer::draw(fb, turned({24, 70}, 0.3f, 32, 32, 1));  // checker
+  Quad tinted = turned({64, 70}, -0.8f, 36, 20, 0);       // gradient, tinted and translucent
+  tinted.color = {0.6f, 1, 0.8f, 0.75f};
+  Rasterizer::draw(fb, tinted);
+  Rasterizer::draw(fb, turned({104, 70}, 1.2f, 30, 30, 2));  // disc, its own soft alpha inside
+  Quad skewed = turned({140, 70}, 0, 24, 30, 3);             // panel, skewed sideways
+  skewed.corners[1].x += 8, skewed.corners[2].x += 8;
+  Rasterizer::draw(fb, skewed);
+  Quad solid = turned({24, 24}, 0.6f, 30, 14, 0);
+  solid.texture = nullptr;
+  solid.color = {1, 0.5f, 0.1f, 1};
+  Rasterizer::draw(fb, solid);
+  Quad trapezoid;  // a checker seen in perspective: the quad of a texture tilted away
+  trapezoid.corners = {glm::vec2{56, 6}, glm::vec2{70, 42}, glm::vec2{100, 42}, glm::vec2{118, 6}};
+  trapezoid.texture = TextureSource::of(*atlas);
+  trapezoid.uv = {0.25f, 0, 0.25f, 1};
+  Rasterizer::draw(fb, trapezoid);
+  Quad clipped = turned({140, 24}, 0.4f, 30, 30, 1);
+  clipped.clip = Rect{128, 10, 30, 20};  // the clip still cuts hard
+  Rasterizer::draw(fb, clipped);
+  EXPECT_TRUE(testsupport::matchesGolden(fb, rendertest::golden("smooth_edges")));
 }
 
 TEST(DrawList, RefusesNonFiniteQuadsWithALogLineAndDropsEmptyOnes) {

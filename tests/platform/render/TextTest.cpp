@@ -5,6 +5,7 @@
 #include "platform/render/SpriteMesh.h"
 #include "platform/render/text/Font.h"
 #include "platform/render/text/RichText.h"
+#include "platform/render/text/ShapeCache.h"
 #include "platform/render/text/TextLayout.h"
 #include "RenderTestSupport.h"
 #include "support/LogCapture.h"
@@ -258,7 +259,74 @@ TEST(Text, GlyphCacheKeepsGlyphsAcrossLayoutsAndStalesLayoutsWhenCleared) {
   EXPECT_FALSE(fresh.stale());
   DrawList list;
   EXPECT_EQ(first.appendQuads(list, {}), 7);  // drawn from glyphs rasterized again, never from dead pages
-  for (const Quad& q : list.quads()) EXPECT_EQ(q.texture, fresh.glyphs()[0].page);
+  for (const Quad& q : list.quads()) EXPECT_EQ(q.coverage, fresh.glyphs()[0].page);
+}
+
+TEST(Text, ShapingIsKeptPerRunOfTextAndFaceWithinABound) {
+  Fonts f;
+  ShapeCache::clear();
+  auto s = settings(f.font, {0, 0, 400, 100});
+  TextLayout first = TextLayout::layout("Gold <b>12</b> 开始", s);
+  size_t runs = ShapeCache::size();
+  EXPECT_GE(runs, 3u);  // Latin, bold Latin, Chinese from the fallback
+  TextLayout again = TextLayout::layout("Gold <b>12</b> 开始", s);
+  EXPECT_EQ(ShapeCache::size(), runs);
+  ASSERT_EQ(again.glyphs().size(), first.glyphs().size());
+  for (size_t i = 0; i < first.glyphs().size(); ++i) {
+    EXPECT_EQ(again.glyphs()[i].box, first.glyphs()[i].box);
+    EXPECT_EQ(again.glyphs()[i].cluster, first.glyphs()[i].cluster);
+  }
+  // The same run (with the same neighbours) at another place in another text: its clusters are that text's.
+  TextLayout::layout("y<b>Gold</b>x", s);
+  size_t before = ShapeCache::size();
+  TextLayout moved = TextLayout::layout("yyyy<b>Gold</b>x", s);
+  EXPECT_EQ(ShapeCache::size(), before + 1);  // only the plain "yyyy" is new
+  ASSERT_EQ(moved.glyphs().size(), 9u);
+  EXPECT_EQ(moved.glyphs()[7].cluster, 7u);
+  for (int i = 0; i < static_cast<int>(ShapeCache::kMaxRuns) + 50; ++i) TextLayout::layout(std::to_string(i), s);
+  EXPECT_LE(ShapeCache::size(), ShapeCache::kMaxRuns);
+  // Long texts: bounded in bytes too, and a run longer than the cache keeps is still shaped.
+  auto o = s;
+  o.horizontalOverflow = HorizontalWrapMode::Overflow;
+  for (int i = 0; i < 80; ++i) TextLayout::layout(std::string(60000, 'a' + i % 26) + std::to_string(i), o);
+  EXPECT_LE(ShapeCache::bytes(), ShapeCache::kMaxBytes);
+  TextLayout longRun = TextLayout::layout(std::string(ShapeCache::kMaxRunBytes + 10, 'w'), o);
+  EXPECT_EQ(longRun.preferredWidth(), TextLayout::layout(std::string(ShapeCache::kMaxRunBytes + 10, 'w'), o).preferredWidth());
+  EXPECT_GT(longRun.preferredWidth(), 0);
+}
+
+TEST(Text, CoverageGlyphsDrawInColourTurnedScaledAndTranslucent) {
+  Fonts f;
+  TextSettings s = settings(f.font, {0, 0, 150, 30}, 20);
+  s.color = {1, 0.85f, 0.2f, 1};
+  TextLayout l = TextLayout::layout("Coverage <color=#40c0ffff>文字</color> glyphs", s);
+  DrawList list;
+  SpriteDraw backdrop;  // stripes, so translucent glyphs show what is under them
+  for (int i = 0; i < 8; ++i) {
+    backdrop.corners = Quad::axisAligned({i * 20.0f, 0, 10, 90}).corners;
+    backdrop.color = {0.25f, 0.3f, 0.4f, 1};
+    appendSprite(list, backdrop);
+  }
+  TextPlacement flat;
+  flat.origin = {4, 58};
+  flat.key.orderInLayer = 1;
+  l.appendQuads(list, flat);
+  TextPlacement turned = flat;  // rotated: coverage sampled bilinearly, edges smooth
+  turned.origin = {14, 4};
+  turned.xAxis = {0.95f, 0.31f};
+  turned.yAxis = {-0.31f, 0.95f};
+  turned.tint = {0.6f, 1, 0.6f, 1};
+  l.appendQuads(list, turned);
+  TextPlacement faint = flat;  // scaled up and translucent
+  faint.origin = {2, 26};
+  faint.xAxis = {1.3f, 0};
+  faint.yAxis = {0, 1.3f};
+  faint.tint = {1, 1, 1, 0.55f};
+  l.appendQuads(list, faint);
+  list.sort();
+  Framebuffer fb(160, 90, makePixel(12, 14, 20, 255));
+  Rasterizer::draw(fb, list.quads());
+  EXPECT_TRUE(testsupport::matchesGolden(fb, rendertest::golden("coverage_glyphs")));
 }
 
 TEST(Text, RichTextLabelWithFallbackGlyphsMatchesGolden) {

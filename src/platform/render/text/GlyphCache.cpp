@@ -1,6 +1,7 @@
 #include <ft2build.h>
 #include FT_OUTLINE_H
 
+#include <cstring>
 #include <deque>
 #include <unordered_map>
 
@@ -28,7 +29,7 @@ struct KeyHash {
 
 // Shelf packing: glyphs go left to right on the current shelf, a new shelf below when one is full.
 struct Page {
-  Framebuffer pixels{GlyphAtlas::kPageSize, GlyphAtlas::kPageSize};
+  CoverageMask pixels{GlyphAtlas::kPageSize, GlyphAtlas::kPageSize};
   int shelfY = 0, shelfHeight = 0, cursorX = 0;
 };
 
@@ -45,9 +46,20 @@ Cache& cache() {
 
 constexpr int kPad = 1;  // empty texels around each glyph, so bilinear sampling never reaches a neighbour
 
+bool fitsPage(int64_t w, int64_t h) { return w + kPad <= GlyphAtlas::kPageSize && h + kPad <= GlyphAtlas::kPageSize; }
+
+// Whether a glyph of w x h fits the last page, or a new one may be started.
+bool roomFor(int w, int h) {
+  const Cache& c = cache();
+  if (c.pages.size() < GlyphCache::kMaxPages) return true;
+  const Page& p = c.pages.back();
+  if (p.cursorX + w + kPad <= GlyphAtlas::kPageSize && p.shelfY + h + kPad <= GlyphAtlas::kPageSize) return true;
+  return p.shelfY + p.shelfHeight + h + kPad <= GlyphAtlas::kPageSize;
+}
+
 bool place(int w, int h, int& page, int& x, int& y) {
   Cache& c = cache();
-  if (w + kPad > GlyphAtlas::kPageSize || h + kPad > GlyphAtlas::kPageSize) return false;
+  if (!fitsPage(w, h) || !roomFor(w, h)) return false;
   if (c.pages.empty()) c.pages.emplace_back();
   Page* p = &c.pages.back();
   if (p->cursorX + w + kPad > GlyphAtlas::kPageSize) {
@@ -86,6 +98,23 @@ CachedGlyph rasterize(Font::Face& face, uint32_t glyph, FT_F26Dot6 size, bool bo
       out.extraAdvance = strength / 64.0f;
     }
   }
+  // The outline's box says how large its bitmap would be: a hostile font's outlines may lie far outside
+  // their em box, and rendering them first would take gigabytes.
+  if (slot->format == FT_GLYPH_FORMAT_OUTLINE) {
+    FT_BBox box;
+    FT_Outline_Get_CBox(&slot->outline, &box);
+    int64_t w = ((int64_t{box.xMax} + 63) >> 6) - (int64_t{box.xMin} >> 6);
+    int64_t h = ((int64_t{box.yMax} + 63) >> 6) - (int64_t{box.yMin} >> 6);
+    if (!fitsPage(w, h)) {
+      engine::Debug::LogError("[GlyphCache] glyph {0} of {1} at {2} px is too large to cache ({3}x{4} pixels)", glyph,
+                              face.name, size / 64, w, h);
+      return out;
+    }
+    if (!roomFor(static_cast<int>(w), static_cast<int>(h))) {
+      out.cacheFull = true;
+      return out;
+    }
+  }
   if (FT_Render_Glyph(slot, FT_RENDER_MODE_NORMAL) != 0) return out;
   const FT_Bitmap& bm = slot->bitmap;
   out.left = slot->bitmap_left;
@@ -93,17 +122,18 @@ CachedGlyph rasterize(Font::Face& face, uint32_t glyph, FT_F26Dot6 size, bool bo
   if (bm.width == 0 || bm.rows == 0 || bm.pixel_mode != FT_PIXEL_MODE_GRAY) return out;
   int w = static_cast<int>(bm.width), h = static_cast<int>(bm.rows);
   int page, x, y;
+  if (fitsPage(w, h) && !roomFor(w, h)) {
+    out.cacheFull = true;
+    return out;
+  }
   if (!place(w, h, page, x, y)) {
     engine::Debug::LogError("[GlyphCache] glyph {0} of {1} at {2} px is too large to cache", glyph, face.name,
                             size / 64);
     return out;
   }
-  Framebuffer& fb = cache().pages[page].pixels;
-  for (int row = 0; row < h; ++row) {
-    const uint8_t* src = bm.buffer + static_cast<ptrdiff_t>(row) * bm.pitch;
-    Pixel* dst = fb.row(y + row) + x;
-    for (int col = 0; col < w; ++col) dst[col] = makePixel(src[col], src[col], src[col], src[col]);
-  }
+  CoverageMask& mask = cache().pages[page].pixels;
+  for (int row = 0; row < h; ++row)
+    std::memcpy(mask.row(y + row) + x, bm.buffer + static_cast<ptrdiff_t>(row) * bm.pitch, static_cast<size_t>(w));
   out.page = page;
   out.x = x;
   out.y = y;
@@ -121,10 +151,13 @@ const CachedGlyph& GlyphAtlas::get(Font::Face& face, uint32_t glyph, FT_F26Dot6 
   auto& glyphs = cache().glyphs;
   auto it = glyphs.find(key);
   if (it != glyphs.end()) return it->second;
-  return glyphs.emplace(key, rasterize(face, glyph, size, bold, italic)).first->second;
+  static CachedGlyph uncached;
+  uncached = rasterize(face, glyph, size, bold, italic);
+  if (uncached.cacheFull) return uncached;  // asked again once the cache is started afresh
+  return glyphs.emplace(key, uncached).first->second;
 }
 
-const Framebuffer* GlyphAtlas::page(int index) {
+const CoverageMask* GlyphAtlas::page(int index) {
   auto& pages = cache().pages;
   if (index < 0 || static_cast<size_t>(index) >= pages.size()) return nullptr;
   return &pages[index].pixels;
@@ -140,5 +173,11 @@ void GlyphCache::clear() {
 }
 
 uint64_t GlyphCache::generation() { return cache().generation; }
+
+bool GlyphCache::holds(const CoverageMask* pixels) {
+  for (const Page& p : cache().pages)
+    if (&p.pixels == pixels) return true;
+  return false;
+}
 
 }  // namespace render

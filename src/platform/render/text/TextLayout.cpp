@@ -10,6 +10,7 @@
 #include "platform/render/text/FontFace.h"
 #include "platform/render/text/GlyphAtlas.h"
 #include "platform/render/text/RichText.h"
+#include "platform/render/text/ShapeCache.h"
 
 namespace render {
 namespace {
@@ -88,16 +89,6 @@ struct Line {
   float width = 0;    // without trailing spaces
   float ascent = 0, descent = 0, height = 0;
 };
-
-struct HbBuffer {
-  hb_buffer_t* buffer = hb_buffer_create();
-  ~HbBuffer() { hb_buffer_destroy(buffer); }
-};
-
-hb_buffer_t* sharedBuffer() {
-  static HbBuffer b;
-  return b.buffer;
-}
 
 bool validSettings(const TextSettings& s) {
   const char* fault = nullptr;
@@ -185,33 +176,28 @@ class TextLayoutBuilder {
 
   void shapeItem(const RichText::Run& run, Font::Face* face, size_t begin, size_t end) {
     const std::string& text = out_.text_;
-    hb_buffer_t* buf = sharedBuffer();
-    hb_buffer_reset(buf);
-    hb_buffer_add_utf8(buf, text.data(), static_cast<int>(text.size()), static_cast<unsigned>(begin),
-                       static_cast<int>(end - begin));
-    hb_buffer_guess_segment_properties(buf);
-    hb_shape(face->hb, buf, nullptr, 0);
-    unsigned count = 0;
-    hb_glyph_info_t* info = hb_buffer_get_glyph_infos(buf, &count);
-    hb_glyph_position_t* pos = hb_buffer_get_glyph_positions(buf, &count);
+    const std::vector<ShapedGlyph>& glyphs = ShapeCache::shape(*face, text, begin, end);
+    const size_t count = glyphs.size();
     float size = sizeOf(run);
     float scale = size / face->unitsPerEm;
     bool bold = run.style.bold || s_.bold, italic = run.style.italic || s_.italic;
     engine::Color color = run.style.color.value_or(s_.color);
     bool syntheticBold = bold && !face->bold;
-    for (unsigned g = 0; g < count; ++g) {
-      size_t at = info[g].cluster;
+    for (size_t g = 0; g < count; ++g) {
+      const ShapedGlyph& shaped = glyphs[g];
+      const auto cluster = static_cast<uint32_t>(begin + shaped.cluster);
+      size_t at = cluster;
       char32_t c = decodeUtf8(text, at);
-      Shaped sh{face, info[g].codepoint, info[g].cluster, pos[g].x_advance * scale, pos[g].x_offset * scale,
-                pos[g].y_offset * scale, size, bold, italic, color, run.link};
+      Shaped sh{face, shaped.glyph, cluster, shaped.xAdvance * scale, shaped.xOffset * scale,
+                shaped.yOffset * scale, size, bold, italic, color, run.link};
       // A synthesised bold glyph is wider by the stroke it gains.
       if (syntheticBold) sh.advance += std::max(0.5f, size * s_.pixelsPerUnit / 24.0f) / s_.pixelsPerUnit;
       sh.space = isSpace(c);
-      bool lastOfCluster = g + 1 == count || info[g + 1].cluster != info[g].cluster;
+      bool lastOfCluster = g + 1 == count || glyphs[g + 1].cluster != shaped.cluster;
       if (lastOfCluster && (sh.space || breaksAnywhere(c))) sh.breakAfter = true;
       // A break before this character: after the glyph before it.
       if (breaksAnywhere(c) && !noBreakBefore(c) && !shaped_.empty() && g == 0) shaped_.back().breakAfter = true;
-      if (breaksAnywhere(c) && !noBreakBefore(c) && g > 0 && info[g - 1].cluster != info[g].cluster)
+      if (breaksAnywhere(c) && !noBreakBefore(c) && g > 0 && glyphs[g - 1].cluster != shaped.cluster)
         shaped_.back().breakAfter = true;
       if (noBreakBefore(c) && !shaped_.empty() && !shaped_.back().space) shaped_.back().breakAfter = false;
       shaped_.push_back(sh);
@@ -318,7 +304,8 @@ class TextLayoutBuilder {
           tooLargeLogged_ = true;
         } else if (size26 >= 64 && !g.space) {
           const CachedGlyph& cg = GlyphAtlas::get(*g.face, g.glyph, size26, g.bold, g.italic);
-          if (const Framebuffer* page = GlyphAtlas::page(cg.page)) {
+          if (cg.cacheFull) ++leftOut_;
+          if (const CoverageMask* page = GlyphAtlas::page(cg.page)) {
             PlacedGlyph pg;
             pg.page = page;
             float P = static_cast<float>(GlyphAtlas::kPageSize);
@@ -369,19 +356,32 @@ class TextLayoutBuilder {
   std::vector<const Line*> lastLinkLine_;  // per link: the line its last box is on
   std::vector<std::string> linkIds_;       // per link element of the markup
   bool tooLargeLogged_ = false;
+
+ public:
+  int leftOut_ = 0;  // glyphs the full glyph cache had no room for
 };
 
 TextLayout TextLayout::layout(std::string_view text, const TextSettings& settings) {
-  TextLayout out;
-  if (!validSettings(settings)) return out;
-  // Between layouts, never inside one: a layout's glyphs all live in one generation of the cache.
+  if (!validSettings(settings)) return {};
+  // A layout's glyphs all live in one generation of the cache: it is started afresh between layouts
+  // when full, or when one layout fills it, and that layout is made again from the start. What a single
+  // layout cannot fit in the whole cache is left out.
   if (GlyphCache::pageCount() >= GlyphCache::kMaxPages) GlyphCache::clear();
-  out.cacheGeneration_ = GlyphCache::generation();
-  out.source_ = std::string(text);
-  out.settings_ = settings;
-  TextLayoutBuilder builder(settings, out);
-  builder.run(text);
-  return out;
+  for (bool fresh = GlyphCache::glyphCount() == 0;; fresh = true) {
+    TextLayout out;
+    out.cacheGeneration_ = GlyphCache::generation();
+    out.source_ = std::string(text);
+    out.settings_ = settings;
+    TextLayoutBuilder builder(settings, out);
+    builder.run(text);
+    if (builder.leftOut_ == 0) return out;
+    if (fresh) {
+      engine::Debug::LogError("[TextLayout.layout] the glyph cache is full: {0} glyphs of this text are not drawn",
+                              builder.leftOut_);
+      return out;
+    }
+    GlyphCache::clear();
+  }
 }
 
 int TextLayout::linkAt(glm::vec2 point) const {
@@ -412,7 +412,7 @@ int TextLayout::appendQuads(DrawList& list, const TextPlacement& p) const {
       q.corners = {at(g.box.x, g.box.y), at(g.box.x, g.box.yMax()), at(g.box.xMax(), g.box.yMax()),
                    at(g.box.xMax(), g.box.y)};
     }
-    q.texture = g.page;
+    q.coverage = g.page;
     q.uv = g.texels;
     q.color = {g.color.r * p.tint.r, g.color.g * p.tint.g, g.color.b * p.tint.b, g.color.a * p.tint.a};
     q.clip = p.clip;

@@ -47,7 +47,7 @@ struct TextSettings {
 
 // One glyph placed in the label's units.
 struct PlacedGlyph {
-  const Framebuffer* page = nullptr;   // glyph cache page holding the bitmap (white, coverage in alpha)
+  const CoverageMask* page = nullptr;  // glyph cache page holding the glyph's coverage
   Rect texels;                         // its part of the page, normalised, v up (as Quad::uv)
   Rect box;                            // where it goes, label units, y up
   engine::Color color;
@@ -121,8 +121,9 @@ class TextLayout {
 };
 
 // The glyph cache shared by every font: rasterized glyphs by face, glyph, pixel size and synthesised
-// style, packed into pages of 1024x1024. When it holds kMaxPages pages, the next layout starts it afresh,
-// so text in many sizes cannot grow it without bound. Main thread only.
+// style, packed into pages of 1024x1024 bytes of coverage. It never holds more than kMaxPages pages: when full, the next
+// layout starts it afresh, and so does a layout that fills it (that layout is then made again), so text
+// in many sizes, or one text of many large glyphs, cannot grow it without bound. Main thread only.
 class GlyphCache {
  public:
   static constexpr size_t kMaxPages = 16;
@@ -132,6 +133,8 @@ class GlyphCache {
   static void clear();
   // Counts clears.
   static uint64_t generation();
+  // Whether `pixels` is one of the cache's pages.
+  static bool holds(const CoverageMask* pixels);
 };
 
 }  // namespace render
