@@ -142,15 +142,15 @@ TEST_F(GameshellRunCommand, NewProjectUpdatesRestartsAndShowsItsScreen) {
   const fs::path newer = dir / "newer";
   fs::copy(project, newer, fs::copy_options::recursive);
   edit(newer / "content.json", "\"version\": 1", "\"version\": 2");
-  edit(newer / "lua/game/main.lua", "\"content version \"", "\"new content, version \"");
+  edit(newer / "lua/game/main.lua", "is shown\")\n", "is shown\")\n  CS.Application.Quit()\n");
   ASSERT_EQ(gameshell({"pack", newer.string(), dir / "out"}).status, 0);
   serve::ContentServer server(dir / "out/server");
   std::string error;
   ASSERT_TRUE(server.start(0, &error)) << error;
 
+  // In real time: the update's transfers take what they take, and version 2 quits once its screen shows.
   const Outcome run = gameshell({"run", "--content", project.string(), "--gateway", server.url(), "--data",
-                                 dir / "data", "--fixed-step", "0.02", "--frames", "400", "--capture", dir / "frames",
-                                 "--capture-every", "400"});
+                                 dir / "data", "--seconds", "30", "--capture", dir / "frames", "--capture-every", "1000"});
   EXPECT_EQ(run.status, 0) << run.err;
   const std::string& out = run.out;
   const size_t restart = out.find("update: content version 2 installed; restarting");
