@@ -12,6 +12,8 @@
 #include "shell/ui/FPSDisplayer.h"
 #include "shell/ui/GuideHitzoneLayerCast.h"
 #include "shell/ui/PointerEventHander.h"
+#include "shell/ui/UGUISpriteAnimation.h"
+#include "shell/ui/UILocalize.h"
 
 namespace shell {
 namespace {
@@ -56,6 +58,57 @@ bool readFPSDisplayer(engine::Component& component, const Json& fields, engine::
   return ok;
 }
 
+template <class T>
+using FieldReader = bool (*)(T&, const Json&, engine::AssetLoadContext&);
+
+// The reader of a component type: the fields must be an object on a component of that type.
+template <class T>
+engine::ComponentFields::Reader typed(const char* type, FieldReader<T> read) {
+  return [type, read](engine::Component& component, const Json& fields, engine::AssetLoadContext& context) {
+    auto* typedComponent = dynamic_cast<T*>(&component);
+    if (!typedComponent || !fields.IsObject()) {
+      context.error("{0}: \"fields\" must be an object", type);
+      return false;
+    }
+    return read(*typedComponent, fields, context);
+  };
+}
+
+// Each named field, when present, must be of its kind; a wrong one is an error line and keeps its default.
+bool readFlags(const Json& fields, engine::AssetLoadContext& context, const char* type,
+               std::initializer_list<std::pair<const char*, bool*>> flags) {
+  bool ok = true;
+  for (auto [name, flag] : flags) {
+    if (!fields.HasMember(name)) continue;
+    if (fields[name].IsBool()) {
+      *flag = fields[name].GetBool();
+    } else {
+      context.error("{0}.{1} must be true or false", type, name);
+      ok = false;
+    }
+  }
+  return ok;
+}
+
+bool readUILocalize(UILocalize& l, const Json& fields, engine::AssetLoadContext& context) {
+  bool ok = readFlags(fields, context, "UILocalize", {{"is_sprite", &l.is_sprite}});
+  if (fields.HasMember("key")) {
+    if (fields["key"].IsString()) l.key = fields["key"].GetString();
+    else ok = (context.error("UILocalize.key must be a text"), false);
+  }
+  return ok;
+}
+
+bool readSpriteAnimation(UGUISpriteAnimation& a, const Json& fields, engine::AssetLoadContext& context) {
+  bool ok = readFlags(fields, context, "UGUISpriteAnimation", {{"Foward", &a.Foward}, {"Loop", &a.Loop}});
+  if (fields.HasMember("FPS")) {
+    const Json& f = fields["FPS"];
+    if (f.IsNumber() && std::isfinite(f.GetDouble()) && f.GetDouble() > 0) a.FPS = f.GetFloat();
+    else ok = (context.error("UGUISpriteAnimation.FPS must be a number above 0"), false);
+  }
+  return ok;
+}
+
 }  // namespace
 
 void registerShellUiComponents() {
@@ -66,6 +119,10 @@ void registerShellUiComponents() {
   engine::ComponentRegistry::registerType<GuideHitzoneLayerCast>("GuideHitzoneLayerCast");
   engine::ComponentRegistry::registerType<FPSDisplayer>("FPSDisplayer");
   engine::ComponentFields::add("FPSDisplayer", readFPSDisplayer);
+  engine::ComponentRegistry::registerType<UILocalize>("UILocalize");
+  engine::ComponentFields::add("UILocalize", typed<UILocalize>("UILocalize", readUILocalize));
+  engine::ComponentRegistry::registerType<UGUISpriteAnimation>("UGUISpriteAnimation");
+  engine::ComponentFields::add("UGUISpriteAnimation", typed<UGUISpriteAnimation>("UGUISpriteAnimation", readSpriteAnimation));
 }
 
 }  // namespace shell

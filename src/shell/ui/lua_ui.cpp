@@ -1,7 +1,9 @@
 #include "shell/ui/lua_ui.h"
 
+#include "platform/assets/Sprite.h"
 #include "platform/luavm/Class.h"
 #include "platform/ui/EventData.h"
+#include "platform/ui/Image.h"
 #include "platform/ui/UiComponents.h"
 #include "platform/window/DesktopWindow.h"
 #include "shell/lua/lua_bridges.h"
@@ -12,6 +14,8 @@
 #include "shell/ui/GuideHitzoneLayerCast.h"
 #include "shell/ui/PointerEventHander.h"
 #include "shell/ui/ShellUiComponents.h"
+#include "shell/ui/UGUISpriteAnimation.h"
+#include "shell/ui/UILocalize.h"
 
 namespace shell {
 
@@ -68,6 +72,38 @@ void registerUiClasses() {
       .property<&FPSDisplayer::frequency>("frequency")
       .property<&FPSDisplayer::nbDecimal>("nbDecimal")
       .property<&FPSDisplayer::sFPS>("sFPS");
+
+  luavm::Class<UILocalize>("UILocalize")
+      .base<engine::Component>()
+      .base<engine::Object>()
+      .function<&UILocalize::GetText>("GetText")
+      .function<&UILocalize::Clear>("Clear")
+      .staticProperty<&UILocalize::textLocalizeFunc>("textLocalizeFunc")
+      .staticProperty<&UILocalize::spriteLocalizeFunc>("spriteLocalizeFunc")
+      .property<&UILocalize::key>("key")
+      .property<&UILocalize::is_sprite>("is_sprite");
+
+  luavm::Class<UGUISpriteAnimation>("UGUISpriteAnimation")
+      .base<engine::Component>()
+      .base<engine::Object>()
+      .function<&UGUISpriteAnimation::InitGroup>("InitGroup")
+      .function<&UGUISpriteAnimation::AddSpriteToGroup>("AddSpriteToGroup")
+      .function<&UGUISpriteAnimation::ClearSpriteGroups>("ClearSpriteGroups")
+      .method<&UGUISpriteAnimation::Play>("Play")
+      .method<&UGUISpriteAnimation::PlayReverse>("PlayReverse")
+      .method<&UGUISpriteAnimation::Pause>("Pause")
+      .method<&UGUISpriteAnimation::Resume>("Resume")
+      .method<&UGUISpriteAnimation::Stop>("Stop")
+      .method<&UGUISpriteAnimation::Rewind>("Rewind")
+      .method<&UGUISpriteAnimation::SetSprite>("SetSprite")
+      .property<&UGUISpriteAnimation::FrameCount>("FrameCount")
+      .property<&UGUISpriteAnimation::ImageSource>("ImageSource")
+      .property<&UGUISpriteAnimation::mCurFrame>("mCurFrame")
+      .property<&UGUISpriteAnimation::mDelta>("mDelta")
+      .property<&UGUISpriteAnimation::FPS>("FPS")
+      .property<&UGUISpriteAnimation::mIsPlaying>("mIsPlaying")
+      .property<&UGUISpriteAnimation::Foward>("Foward")
+      .property<&UGUISpriteAnimation::Loop>("Loop");
 
   luavm::Class<window::DesktopWindow>("DesktopWindow").staticProperty<&window::DesktopWindow::isOpen>("isOpen");
 }
