@@ -14,6 +14,7 @@
 #include "shell/ui/PointerEventHander.h"
 #include "shell/ui/UGUISpriteAnimation.h"
 #include "shell/ui/UILocalize.h"
+#include "shell/ui/VirtualList.h"
 
 namespace shell {
 namespace {
@@ -90,13 +91,30 @@ bool readFlags(const Json& fields, engine::AssetLoadContext& context, const char
   return ok;
 }
 
+bool readNumber(const Json& fields, engine::AssetLoadContext& context, const char* type, const char* name, float& out) {
+  if (!fields.HasMember(name)) return true;
+  const Json& v = fields[name];
+  if (v.IsNumber() && std::isfinite(v.GetDouble())) {
+    out = v.GetFloat();
+    return true;
+  }
+  context.error("{0}.{1} must be a finite number", type, name);
+  return false;
+}
+
+bool readText(const Json& fields, engine::AssetLoadContext& context, const char* type, const char* name, std::string& out) {
+  if (!fields.HasMember(name)) return true;
+  if (fields[name].IsString()) {
+    out = fields[name].GetString();
+    return true;
+  }
+  context.error("{0}.{1} must be a text", type, name);
+  return false;
+}
+
 bool readUILocalize(UILocalize& l, const Json& fields, engine::AssetLoadContext& context) {
   bool ok = readFlags(fields, context, "UILocalize", {{"is_sprite", &l.is_sprite}});
-  if (fields.HasMember("key")) {
-    if (fields["key"].IsString()) l.key = fields["key"].GetString();
-    else ok = (context.error("UILocalize.key must be a text"), false);
-  }
-  return ok;
+  return readText(fields, context, "UILocalize", "key", l.key) && ok;
 }
 
 bool readSpriteAnimation(UGUISpriteAnimation& a, const Json& fields, engine::AssetLoadContext& context) {
@@ -105,6 +123,43 @@ bool readSpriteAnimation(UGUISpriteAnimation& a, const Json& fields, engine::Ass
     const Json& f = fields["FPS"];
     if (f.IsNumber() && std::isfinite(f.GetDouble()) && f.GetDouble() > 0) a.FPS = f.GetFloat();
     else ok = (context.error("UGUISpriteAnimation.FPS must be a number above 0"), false);
+  }
+  return ok;
+}
+
+// Templates are objects of the screen, named by path from the list: {"model": "Templates/Row"}.
+bool readVirtualList(VirtualList& l, const Json& fields, engine::AssetLoadContext& context) {
+  const char* type = "VirtualList";
+  bool ok = readFlags(fields, context, type, {{"useMask", &l.useMask}});
+  for (auto [name, out] : {std::pair{"padingHead", &l.padingHead}, std::pair{"padingTail", &l.padingTail},
+                           std::pair{"spacing", &l.spacing}, std::pair{"cellSpacing", &l.cellSpacing}})
+    ok = readNumber(fields, context, type, name, *out) && ok;
+  ok = readText(fields, context, type, "emptyStrKey", l.emptyStrKey) && ok;
+  ok = readText(fields, context, type, "emptyTipTextPrefeb", l.emptyTipPath.path) && ok;
+  if (fields.HasMember("layoutType")) {
+    const Json& v = fields["layoutType"];
+    if (v.IsString() && (v == "Horizontal" || v == "Vertical"))
+      l.layoutType = v == "Vertical" ? VirtualList::VirtualListLayoutType::Vertical : VirtualList::VirtualListLayoutType::Horizontal;
+    else ok = (context.error("VirtualList.layoutType must be \"Horizontal\" or \"Vertical\""), false);
+  }
+  if (fields.HasMember("cellCount")) {
+    if (fields["cellCount"].IsInt() && fields["cellCount"].GetInt() >= 1) l.cellCount = fields["cellCount"].GetInt();
+    else ok = (context.error("VirtualList.cellCount must be a whole number, 1 or more"), false);
+  }
+  if (fields.HasMember("modelList")) {
+    const Json& models = fields["modelList"];
+    if (!models.IsArray()) return (context.error("VirtualList.modelList must be a list"), false);
+    l.modelList.clear();
+    for (const auto& m : models.GetArray()) {
+      auto info = std::make_shared<VirtualList::PrefabInfo>();
+      if (!m.IsObject() || !readText(m, context, "VirtualList.modelList", "model", info->modelPath.path) ||
+          !info->modelPath.set() || !readNumber(m, context, "VirtualList.modelList", "defaultSize", info->defaultSize)) {
+        context.error("VirtualList.modelList entries must be {{\"model\": path, \"defaultSize\": number}}");
+        ok = false;
+        continue;
+      }
+      l.modelList.push_back(std::move(info));
+    }
   }
   return ok;
 }
@@ -121,6 +176,8 @@ void registerShellUiComponents() {
   engine::ComponentFields::add("FPSDisplayer", readFPSDisplayer);
   engine::ComponentRegistry::registerType<UILocalize>("UILocalize");
   engine::ComponentFields::add("UILocalize", typed<UILocalize>("UILocalize", readUILocalize));
+  engine::ComponentRegistry::registerType<VirtualList>("VirtualList");
+  engine::ComponentFields::add("VirtualList", typed<VirtualList>("VirtualList", readVirtualList));
   engine::ComponentRegistry::registerType<UGUISpriteAnimation>("UGUISpriteAnimation");
   engine::ComponentFields::add("UGUISpriteAnimation", typed<UGUISpriteAnimation>("UGUISpriteAnimation", readSpriteAnimation));
 }

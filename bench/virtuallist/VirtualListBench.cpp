@@ -1,0 +1,117 @@
+// A scroll step of a virtual list (move the window, run the frame the scroll view reports it in) at
+// 1,000, 100,000 and 1,000,000 items, which must cost the same at every length, and a Fill of 100,000
+// items. Prints min/median/max of the repetitions and the ratio of the longest list's step to the shortest's.
+#include <benchmark/benchmark.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "platform/engine/Debug.h"
+#include "platform/engine/GameObject.h"
+#include "platform/engine/Screen.h"
+#include "platform/engine/Transform.h"
+#include "platform/engine/testing/World.h"
+#include "platform/ui/Canvas.h"
+#include "platform/ui/Graphic.h"
+#include "platform/ui/RectTransform.h"
+#include "platform/ui/ScrollRect.h"
+#include "platform/ui/UiComponents.h"
+#include "shell/ui/VirtualList.h"
+
+namespace {
+
+// A 400x800 vertical list on a canvas with one template of 60 units, filled with `count` items.
+struct ListScreen {
+  engine::testing::World world;
+  shell::VirtualList* list = nullptr;
+
+  explicit ListScreen(int count) {
+    ui::registerUiComponents();
+    engine::Screen::setResolution(400, 800);
+    auto* canvas = engine::GameObject::Create("Canvas");
+    canvas->AddComponent<ui::Canvas>();
+    ui::RectTransform::ensure(canvas);
+    auto* go = engine::GameObject::Create("List");
+    go->transform()->SetParent(canvas->transform(), false);
+    ui::RectTransform::ensure(go)->setSizeDelta({400, 800});
+    go->SetActive(false);
+    list = go->AddComponent<shell::VirtualList>();
+    list->layoutType = shell::VirtualList::VirtualListLayoutType::Vertical;
+    list->spacing = 4;
+    auto* row = engine::GameObject::Create("Row");
+    row->transform()->SetParent(go->transform(), false);
+    ui::RectTransform::ensure(row)->setSizeDelta({380, 60});
+    row->AddComponent<ui::Graphic>();
+    auto info = std::make_shared<shell::VirtualList::PrefabInfo>();
+    info->model = engine::refOf(row);
+    list->modelList.push_back(info);
+    go->SetActive(true);
+    list->Fill(count, false);
+    world.step();
+  }
+};
+
+void ScrollStep(benchmark::State& state) {
+  const int count = static_cast<int>(state.range(0));
+  ListScreen s(count);
+  // Scroll about the list's middle, where a binary search or a walk from the start would cost the most.
+  const float middle = s.list->totalSize() / 2;
+  float offset = 0;
+  for (auto _ : state) {
+    offset = offset > 20000 ? 0 : offset + 37;
+    s.list->MoveToPos(middle + offset);
+    s.world.step();
+  }
+  if (s.list->activeEnd() - s.list->activeStart() > 20) state.SkipWithError("the window holds too many items");
+}
+
+void Fill100000(benchmark::State& state) {
+  ListScreen s(10);
+  for (auto _ : state) s.list->Fill(100000, false);
+}
+
+BENCHMARK(ScrollStep)->Arg(1000)->Arg(100000)->Arg(1000000)->Repetitions(5)->Unit(benchmark::kMicrosecond);
+BENCHMARK(Fill100000)->Repetitions(5)->Unit(benchmark::kMillisecond);
+
+// Keeps every repetition's time by benchmark name.
+class Recorder : public benchmark::ConsoleReporter {
+ public:
+  void ReportRuns(const std::vector<Run>& runs) override {
+    for (const auto& run : runs)
+      if (run.run_type == Run::RT_Iteration) {
+        const std::string name = run.run_name.str();
+        times[name.substr(0, name.find("/repeats:"))].push_back(run.GetAdjustedRealTime());
+      }
+    ConsoleReporter::ReportRuns(runs);
+  }
+  std::map<std::string, std::vector<double>> times;
+};
+
+double median(std::vector<double> v) {
+  std::sort(v.begin(), v.end());
+  return v.empty() ? 0 : v[v.size() / 2];
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  engine::Debug::setConsoleOutput(false);
+  benchmark::Initialize(&argc, argv);
+  Recorder reporter;
+  benchmark::RunSpecifiedBenchmarks(&reporter);
+  std::printf("\n");
+  for (auto& [name, times] : reporter.times) {
+    if (times.empty()) continue;
+    const auto [lo, hi] = std::minmax_element(times.begin(), times.end());
+    std::printf("%-20s min %10.3f  median %10.3f  max %10.3f %s\n", name.c_str(), *lo, median(times), *hi,
+                name.starts_with("Fill") ? "ms" : "us");
+  }
+  const double small = median(reporter.times["ScrollStep/1000"]), large = median(reporter.times["ScrollStep/1000000"]);
+  if (small > 0 && large > 0) std::printf("scroll step, 1,000,000 items / 1,000 items: %.2fx (goal at most 1.5x)\n", large / small);
+  benchmark::Shutdown();
+  return 0;
+}
