@@ -15,11 +15,14 @@
 #include "shell/ui/UGUISpriteAnimation.h"
 #include "shell/ui/UILocalize.h"
 #include "shell/ui/VirtualList.h"
+#include "shell/ui/WidgetComponents.h"
+#include "shell/ui/ComponentFieldReaders.h"
 
 namespace shell {
 namespace {
 
 using Json = rapidjson::Value;
+using namespace fieldreaders;
 
 // Reads what is there and right; a field of the wrong kind is an error line and keeps its default.
 bool readFPSDisplayer(engine::Component& component, const Json& fields, engine::AssetLoadContext& context) {
@@ -59,59 +62,6 @@ bool readFPSDisplayer(engine::Component& component, const Json& fields, engine::
   return ok;
 }
 
-template <class T>
-using FieldReader = bool (*)(T&, const Json&, engine::AssetLoadContext&);
-
-// The reader of a component type: the fields must be an object on a component of that type.
-template <class T>
-engine::ComponentFields::Reader typed(const char* type, FieldReader<T> read) {
-  return [type, read](engine::Component& component, const Json& fields, engine::AssetLoadContext& context) {
-    auto* typedComponent = dynamic_cast<T*>(&component);
-    if (!typedComponent || !fields.IsObject()) {
-      context.error("{0}: \"fields\" must be an object", type);
-      return false;
-    }
-    return read(*typedComponent, fields, context);
-  };
-}
-
-// Each named field, when present, must be of its kind; a wrong one is an error line and keeps its default.
-bool readFlags(const Json& fields, engine::AssetLoadContext& context, const char* type,
-               std::initializer_list<std::pair<const char*, bool*>> flags) {
-  bool ok = true;
-  for (auto [name, flag] : flags) {
-    if (!fields.HasMember(name)) continue;
-    if (fields[name].IsBool()) {
-      *flag = fields[name].GetBool();
-    } else {
-      context.error("{0}.{1} must be true or false", type, name);
-      ok = false;
-    }
-  }
-  return ok;
-}
-
-bool readNumber(const Json& fields, engine::AssetLoadContext& context, const char* type, const char* name, float& out) {
-  if (!fields.HasMember(name)) return true;
-  const Json& v = fields[name];
-  if (v.IsNumber() && std::isfinite(v.GetDouble())) {
-    out = v.GetFloat();
-    return true;
-  }
-  context.error("{0}.{1} must be a finite number", type, name);
-  return false;
-}
-
-bool readText(const Json& fields, engine::AssetLoadContext& context, const char* type, const char* name, std::string& out) {
-  if (!fields.HasMember(name)) return true;
-  if (fields[name].IsString()) {
-    out = fields[name].GetString();
-    return true;
-  }
-  context.error("{0}.{1} must be a text", type, name);
-  return false;
-}
-
 bool readUILocalize(UILocalize& l, const Json& fields, engine::AssetLoadContext& context) {
   bool ok = readFlags(fields, context, "UILocalize", {{"is_sprite", &l.is_sprite}});
   return readText(fields, context, "UILocalize", "key", l.key) && ok;
@@ -135,13 +85,8 @@ bool readVirtualList(VirtualList& l, const Json& fields, engine::AssetLoadContex
                            std::pair{"spacing", &l.spacing}, std::pair{"cellSpacing", &l.cellSpacing}})
     ok = readNumber(fields, context, type, name, *out) && ok;
   ok = readText(fields, context, type, "emptyStrKey", l.emptyStrKey) && ok;
-  ok = readText(fields, context, type, "emptyTipTextPrefeb", l.emptyTipPath.path) && ok;
-  if (fields.HasMember("layoutType")) {
-    const Json& v = fields["layoutType"];
-    if (v.IsString() && (v == "Horizontal" || v == "Vertical"))
-      l.layoutType = v == "Vertical" ? VirtualList::VirtualListLayoutType::Vertical : VirtualList::VirtualListLayoutType::Horizontal;
-    else ok = (context.error("VirtualList.layoutType must be \"Horizontal\" or \"Vertical\""), false);
-  }
+  ok = readPath(fields, context, type, "emptyTipTextPrefeb", l.emptyTipPath) && ok;
+  ok = readChoice(fields, context, type, "layoutType", {"Horizontal", "Vertical"}, l.layoutType) && ok;
   if (fields.HasMember("cellCount")) {
     if (fields["cellCount"].IsInt() && fields["cellCount"].GetInt() >= 1) l.cellCount = fields["cellCount"].GetInt();
     else ok = (context.error("VirtualList.cellCount must be a whole number, 1 or more"), false);
@@ -180,6 +125,7 @@ void registerShellUiComponents() {
   engine::ComponentFields::add("VirtualList", typed<VirtualList>("VirtualList", readVirtualList));
   engine::ComponentRegistry::registerType<UGUISpriteAnimation>("UGUISpriteAnimation");
   engine::ComponentFields::add("UGUISpriteAnimation", typed<UGUISpriteAnimation>("UGUISpriteAnimation", readSpriteAnimation));
+  registerWidgetComponents();
 }
 
 }  // namespace shell

@@ -17,6 +17,7 @@
 #include "shell/ui/UGUISpriteAnimation.h"
 #include "shell/ui/UILocalize.h"
 #include "shell/ui/VirtualList.h"
+#include "shell/ui/lua_widgets.h"
 
 namespace shell {
 
@@ -141,6 +142,7 @@ void registerUiClasses() {
       .property<&FPSDisplayer::sFPS>("sFPS");
 
   describeVirtualList();
+  describeWidgetClasses();
 
   luavm::Class<UILocalize>("UILocalize")
       .base<engine::Component>()

@@ -1,0 +1,82 @@
+#include "shell/ui/lua_widgets.h"
+
+#include "platform/assets/Material.h"
+#include "platform/luavm/Class.h"
+#include "platform/ui/Graphic.h"
+#include "platform/ui/RectTransform.h"
+#include "platform/ui/Selectable.h"
+#include "platform/ui/Text.h"
+#include "shell/ui/AnimButton.h"
+#include "shell/ui/BGBestfit.h"
+#include "shell/ui/ButtonBatchColor.h"
+#include "shell/ui/DoRotate.h"
+#include "shell/ui/NumberGradualUpdate.h"
+#include "shell/ui/PanelLoadingTip.h"
+#include "shell/ui/TestFontAsset.h"
+#include "shell/ui/UIClipMask.h"
+
+namespace shell {
+
+void describeWidgetClasses() {
+  using N = NumberGradualUpdate;
+  luavm::Class<N>("NumberGradualUpdate")
+      .base<engine::Component>()
+      .base<engine::Object>()
+      .enumeration<N::Format>("Format", {{"None", N::Format::None}, {"Abbrevation", N::Format::Abbrevation}, {"Comma", N::Format::Comma}})
+      .method<&N::UpdateNumTo>("UpdateNumTo")
+      .method<&N::UpdateCapacityOnly>("UpdateCapacityOnly")
+      .staticProperty<&N::abbrevationFunc>("abbrevationFunc")
+      .staticProperty<&N::commaFunc>("commaFunc")
+      .property<&N::format>("format")
+      .property<&N::text>("text")
+      .property<&N::showCapacity>("showCapacity")
+      .property<&N::maxUpdateTime>("maxUpdateTime")
+      .property<&N::popResponeTranform>("popResponeTranform");
+
+  luavm::Class<ButtonBatchColor>("ButtonBatchColor")
+      .base<engine::Component>()
+      .base<engine::Object>()
+      .method<&ButtonBatchColor::Gray>("Gray")
+      .method<&ButtonBatchColor::Normal>("Normal")
+      .property<&ButtonBatchColor::BindButton>("BindButton")
+      .property<&ButtonBatchColor::BatchColors>("BatchColors")
+      .property<&ButtonBatchColor::IsInteractable>("IsInteractable")
+      .property<&ButtonBatchColor::gray_material>("gray_material");
+
+  luavm::Class<AnimButton>("AnimButton")
+      .base<ui::Button>()
+      .base<ui::Selectable>()
+      .base<engine::Component>()
+      .base<engine::Object>()
+      .enumeration<AnimButton::ButtonAnimationtype>("ButtonAnimationtype",
+                                                    {{"None", AnimButton::ButtonAnimationtype::None},
+                                                     {"Elastic", AnimButton::ButtonAnimationtype::Elastic},
+                                                     {"Back", AnimButton::ButtonAnimationtype::Back}})
+      .property<&AnimButton::isDown>("isDown")
+      .property<&AnimButton::target>("target")
+      .property<&AnimButton::buttonAnimType>("buttonAnimType");
+
+  luavm::Class<UIClipMask>("UIClipMask").base<engine::Component>().base<engine::Object>();
+  luavm::Class<BGBestfit>("BGBestfit")
+      .base<engine::Component>()
+      .base<engine::Object>()
+      .staticProperty<&BGBestfit::canvasResolutionX>("canvasResolutionX")
+      .staticProperty<&BGBestfit::canvasResolutionY>("canvasResolutionY");
+  luavm::Class<DoRotate>("DoRotate")
+      .base<engine::Component>()
+      .base<engine::Object>()
+      .property<&DoRotate::speed>("speed")
+      .property<&DoRotate::ease>("ease");
+  luavm::Class<PanelLoadingTip>("PanelLoadingTip")
+      .base<engine::Component>()
+      .base<engine::Object>()
+      .method<&PanelLoadingTip::Begin>("Begin")
+      .method<&PanelLoadingTip::End>("End")
+      .method<&PanelLoadingTip::SetTip>("SetTip")
+      .property<&PanelLoadingTip::tipPrefeb>("tipPrefeb")
+      .property<&PanelLoadingTip::hideWhenLoading>("hideWhenLoading")
+      .property<&PanelLoadingTip::loadingText>("loadingText");
+  luavm::Class<TestFontAsset>("TestFontAsset").base<engine::Component>().base<engine::Object>();
+}
+
+}  // namespace shell
