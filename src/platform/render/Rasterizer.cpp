@@ -1,4 +1,5 @@
 #include "platform/render/Rasterizer.h"
+#include "platform/render/TriangleRasterizer.h"
 
 #include <algorithm>
 #include <cmath>
@@ -213,6 +214,7 @@ void fillSolidSpan(Pixel* out, int n, Pixel c) {
 }  // namespace
 
 void Rasterizer::draw(Framebuffer& target, const Quad& q) {
+  if (q.triangles) return TriangleRasterizer::draw(target, *q.triangles, q.clip);
   if (target.empty() || !q.finite()) return;
   const int W = target.width(), H = target.height();
 

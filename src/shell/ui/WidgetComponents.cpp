@@ -3,6 +3,8 @@
 #include "platform/engine/ComponentRegistry.h"
 #include "shell/ui/AnimButton.h"
 #include "shell/ui/BGBestfit.h"
+#include "shell/ui/BackfaceTrilCutter.h"
+#include "platform/render/MeshComponents.h"
 #include "shell/ui/ButtonBatchColor.h"
 #include "shell/ui/ComponentFieldReaders.h"
 #include "shell/ui/DoRotate.h"
@@ -52,9 +54,22 @@ bool readLoadingTip(PanelLoadingTip& p, const Json& f, Context& c) {
   return readText(f, c, type, "loadingText", p.loadingText) && ok;
 }
 
+bool readCutter(BackfaceTrilCutter& b, const Json& f, Context& c) {
+  bool ok = readPaths(f, c, "BackfaceTrilCutter", "parentList", b.parentPaths);
+  if (auto it = f.FindMember("backfaceDirection"); it != f.MemberEnd()) {
+    const Json& v = it->value;
+    bool good = v.IsArray() && v.Size() == 3;
+    for (rapidjson::SizeType i = 0; good && i < 3; ++i) good = v[i].IsNumber() && std::isfinite(v[i].GetDouble());
+    if (good) b.backfaceDirection = {v[0].GetFloat(), v[1].GetFloat(), v[2].GetFloat()};
+    else ok = (c.error("BackfaceTrilCutter.backfaceDirection must be [x, y, z] degrees"), false);
+  }
+  return ok;
+}
+
 }  // namespace
 
 void registerWidgetComponents() {
+  render::registerMeshComponents();
   using engine::ComponentFields;
   using engine::ComponentRegistry;
   ComponentRegistry::registerType<NumberGradualUpdate>("NumberGradualUpdate");
@@ -70,6 +85,8 @@ void registerWidgetComponents() {
   ComponentRegistry::registerType<PanelLoadingTip>("PanelLoadingTip");
   ComponentFields::add("PanelLoadingTip", typed<PanelLoadingTip>("PanelLoadingTip", readLoadingTip));
   ComponentRegistry::registerType<TestFontAsset>("TestFontAsset");
+  ComponentRegistry::registerType<BackfaceTrilCutter>("BackfaceTrilCutter");
+  ComponentFields::add("BackfaceTrilCutter", typed<BackfaceTrilCutter>("BackfaceTrilCutter", readCutter));
 }
 
 }  // namespace shell

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "platform/engine/Debug.h"
+#include "support/RepetitionReporter.h"
 #include "platform/engine/GameObject.h"
 #include "platform/engine/Screen.h"
 #include "platform/engine/Transform.h"
@@ -78,39 +79,15 @@ BENCHMARK(ScrollStep)->Arg(1000)->Arg(100000)->Arg(1000000)->Repetitions(5)->Uni
 BENCHMARK(Fill100000)->Repetitions(5)->Unit(benchmark::kMillisecond);
 
 // Keeps every repetition's time by benchmark name.
-class Recorder : public benchmark::ConsoleReporter {
- public:
-  void ReportRuns(const std::vector<Run>& runs) override {
-    for (const auto& run : runs)
-      if (run.run_type == Run::RT_Iteration) {
-        const std::string name = run.run_name.str();
-        times[name.substr(0, name.find("/repeats:"))].push_back(run.GetAdjustedRealTime());
-      }
-    ConsoleReporter::ReportRuns(runs);
-  }
-  std::map<std::string, std::vector<double>> times;
-};
-
-double median(std::vector<double> v) {
-  std::sort(v.begin(), v.end());
-  return v.empty() ? 0 : v[v.size() / 2];
-}
-
 }  // namespace
 
 int main(int argc, char** argv) {
   engine::Debug::setConsoleOutput(false);
   benchmark::Initialize(&argc, argv);
-  Recorder reporter;
+  bench::RepetitionReporter reporter;
   benchmark::RunSpecifiedBenchmarks(&reporter);
-  std::printf("\n");
-  for (auto& [name, times] : reporter.times) {
-    if (times.empty()) continue;
-    const auto [lo, hi] = std::minmax_element(times.begin(), times.end());
-    std::printf("%-20s min %10.3f  median %10.3f  max %10.3f %s\n", name.c_str(), *lo, median(times), *hi,
-                name.starts_with("Fill") ? "ms" : "us");
-  }
-  const double small = median(reporter.times["ScrollStep/1000"]), large = median(reporter.times["ScrollStep/1000000"]);
+  reporter.printSpread("us (Fill: ms)");
+  const double small = reporter.median("ScrollStep/1000"), large = reporter.median("ScrollStep/1000000");
   if (small > 0 && large > 0) std::printf("scroll step, 1,000,000 items / 1,000 items: %.2fx (goal at most 1.5x)\n", large / small);
   benchmark::Shutdown();
   return 0;
