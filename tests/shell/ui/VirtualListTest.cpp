@@ -11,9 +11,13 @@
 #include "platform/ui/ScrollRect.h"
 #include "platform/ui/Text.h"
 #include "platform/ui/UiFixture.h"
+#include "platform/ui_lua/UiClasses.h"
 #include "shell/lua/ObjectsExporter.h"
 #include "shell/ui/UILocalize.h"
 #include "shell/ui/lua_ui.h"
+#include "platform/render/Renderer.h"
+#include "platform/ui/Image.h"
+#include "support/ImageCompare.h"
 #include "support/LogCapture.h"
 
 using shell::VirtualList;
@@ -28,6 +32,7 @@ class VirtualListTest : public uitest::UiTest {
   void SetUp() override {
     UiTest::SetUp();
     enginelua::describeEngineClasses();
+    uilua::registerUiClasses();
     shell::registerUiClasses();
     env = luavm::Env::create();
     lua(R"(
@@ -412,6 +417,54 @@ TEST_F(VirtualListTest, ADocumentGivesTheListItsTemplatesAndSettings) {
   list->Fill(0, false);
   EXPECT_TRUE(list->emptyTip());
   for (const auto& line : logLines.lines()) EXPECT_NE(line.type, engine::LogType::Error) << line.text;
+}
+
+TEST_F(VirtualListTest, AListOfTenThousandRowsDrawsItsWindowAfterADrag) {
+  render::Renderer::install();
+  // Rows striped by index and headers every tenth item, each with its index as a label.
+  auto* list = makeList(Layout::Vertical, [this](VirtualList& l) {
+    l.padingHead = 6;
+    l.spacing = 4;
+    for (auto& info : l.modelList) {
+      auto* model = info->model.get();
+      model->GetComponent<ui::Graphic>()->setEnabled(false);
+      model->AddComponent<ui::Image>();
+      auto* label = engine::GameObject::Create("Label");
+      label->transform()->SetParent(model->transform(), false);
+      auto* rt = ui::RectTransform::ensure(label);
+      rt->setAnchorMin({0, 0});
+      rt->setAnchorMax({1, 1});
+      rt->setSizeDelta({-20, 0});
+      auto* text = label->AddComponent<ui::Text>();
+      text->setFontSize(22);
+      text->setAlignment(render::TextAnchor::MiddleLeft);
+      text->setColor({0.1f, 0.1f, 0.12f, 1});
+    }
+    (void)this;
+  });
+  listObject->AddComponent<ui::Image>()->setColor({0.2f, 0.22f, 0.28f, 1});
+  lua(R"(
+    onEnter = function(item)
+      local go = item.gameObject
+      local header = item.index % 10 == 0
+      go:GetComponent("Image").color = header and CS.Color(0.95, 0.75, 0.3) or
+        (item.index % 2 == 0 and CS.Color(0.85, 0.88, 0.95) or CS.Color(0.75, 0.8, 0.9))
+      go.transform:Find("Label").gameObject:GetComponent("Text").text = (header and "Section " or "Item ") .. item.index
+    end
+    for i = 1, 10000 do kinds[i] = (i - 1) % 10 == 0 and 'RowB' or 'RowA' sizes[i] = (i - 1) % 10 == 0 and 50 or 100 end
+  )");
+  list->Fill(10000, false);
+  list->MoveToItem(4997);
+  touchDown({200, 150});
+  for (float y = 155; y <= 215; y += 10) touchMove({200, y});
+  touchUp({200, 215});
+  world.step(120);  // the fling settles
+  EXPECT_GE(list->activeStart(), 4997);
+  EXPECT_LT(list->activeEnd() - list->activeStart(), 10);
+  EXPECT_TRUE(testsupport::matchesGolden(render::Renderer::screen(),
+                                         std::string(GS_SOURCE_DIR) + "/tests/shell/ui/golden/virtual_list.png"));
+  render::Renderer::uninstall();
+  render::Renderer::reset();
 }
 
 }  // namespace
