@@ -42,4 +42,12 @@ class RepetitionReporter : public benchmark::ConsoleReporter {
   std::map<std::string, std::vector<double>> times;
 };
 
+// Runs the benchmarks of the command line (quietly as far as the engine's log goes), reporting through
+// `reporter`, then prints each one's spread in `unit`; call benchmark::Shutdown() when done with the figures.
+inline void runRepeated(int& argc, char** argv, RepetitionReporter& reporter, const char* unit) {
+  benchmark::Initialize(&argc, argv);
+  benchmark::RunSpecifiedBenchmarks(&reporter);
+  reporter.printSpread(unit);
+}
+
 }  // namespace bench

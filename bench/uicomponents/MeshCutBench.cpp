@@ -84,10 +84,8 @@ BENCHMARK(CopyArrays1M)->Repetitions(5)->Unit(benchmark::kMillisecond);
 
 int main(int argc, char** argv) {
   engine::Debug::setConsoleOutput(false);
-  benchmark::Initialize(&argc, argv);
   bench::RepetitionReporter reporter;
-  benchmark::RunSpecifiedBenchmarks(&reporter);
-  reporter.printSpread("ms");
+  bench::runRepeated(argc, argv, reporter, "ms");
   const double cut = reporter.median("Cut1M"), copy = reporter.median("CopyArrays1M");
   if (cut > 0 && copy > 0) std::printf("cut of 1,000,000 triangles / copying the arrays: %.2fx\n", cut / copy);
   benchmark::Shutdown();

@@ -78,15 +78,12 @@ void Fill100000(benchmark::State& state) {
 BENCHMARK(ScrollStep)->Arg(1000)->Arg(100000)->Arg(1000000)->Repetitions(5)->Unit(benchmark::kMicrosecond);
 BENCHMARK(Fill100000)->Repetitions(5)->Unit(benchmark::kMillisecond);
 
-// Keeps every repetition's time by benchmark name.
 }  // namespace
 
 int main(int argc, char** argv) {
   engine::Debug::setConsoleOutput(false);
-  benchmark::Initialize(&argc, argv);
   bench::RepetitionReporter reporter;
-  benchmark::RunSpecifiedBenchmarks(&reporter);
-  reporter.printSpread("us (Fill: ms)");
+  bench::runRepeated(argc, argv, reporter, "us (Fill: ms)");
   const double small = reporter.median("ScrollStep/1000"), large = reporter.median("ScrollStep/1000000");
   if (small > 0 && large > 0) std::printf("scroll step, 1,000,000 items / 1,000 items: %.2fx (goal at most 1.5x)\n", large / small);
   benchmark::Shutdown();

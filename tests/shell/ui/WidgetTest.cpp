@@ -51,30 +51,6 @@ class WidgetTest : public uitest::UiTest {
   testsupport::LogCapture log;
 };
 
-TEST_F(WidgetTest, ANumberRollsAtLeastOneStepAtOnceAndLandsExactlyOnItsTarget) {
-  engine::testing::World fine(0.001);  // a millisecond a frame: the first step is a fraction of one
-  auto* n = numberLabel();
-  n->UpdateNumTo(100, 0, true);
-  fine.step();
-  EXPECT_EQ(shown(n), "1");
-  fine.step(499);
-  EXPECT_EQ(shown(n), "50");
-  fine.step(500);
-  EXPECT_EQ(shown(n), "100");
-  n->UpdateNumTo(0, 0, true);
-  fine.step();
-  EXPECT_EQ(shown(n), "99");
-  fine.step(1000);
-  EXPECT_EQ(shown(n), "0");
-
-  n->showCapacity = true;
-  n->UpdateNumTo(2147483647, 9, true);  // a roll across the whole range does not overflow
-  fine.step(200);
-  EXPECT_GT(n->_currentNum, 0);
-  n->UpdateNumTo(-2147483647 - 1, 9, false);
-  EXPECT_EQ(shown(n), "-2147483648/9");
-}
-
 TEST_F(WidgetTest, ARisingNumberPopsAndAJumpResetsThePop) {
   auto* n = numberLabel();
   auto* go = n->gameObject();
@@ -247,6 +223,34 @@ TEST_F(WidgetTest, ClipMaskBackgroundAndFontDiagnosticReadTheirRectangles) {
   log.clear();
   world.step();
   EXPECT_EQ(log.count("0 0"), 1u);  // one rich label, with no font asset of its own
+}
+
+TEST(NumberRollTest, ANumberRollsAtLeastOneStepAtOnceAndLandsExactlyOnItsTarget) {
+  engine::testing::World fine(0.001);  // a millisecond a frame: the first step is a fraction of one
+  auto* go = engine::GameObject::Create("Number");
+  auto* label = go->AddComponent<ui::Text>();
+  auto* n = go->AddComponent<NumberGradualUpdate>();
+  fine.step();
+  auto shown = [label](NumberGradualUpdate*) { return label->text(); };
+  n->UpdateNumTo(100, 0, true);
+  fine.step();
+  EXPECT_EQ(shown(n), "1");
+  fine.step(499);
+  EXPECT_EQ(shown(n), "50");
+  fine.step(500);
+  EXPECT_EQ(shown(n), "100");
+  n->UpdateNumTo(0, 0, true);
+  fine.step();
+  EXPECT_EQ(shown(n), "99");
+  fine.step(1000);
+  EXPECT_EQ(shown(n), "0");
+
+  n->showCapacity = true;
+  n->UpdateNumTo(2147483647, 9, true);  // a roll across the whole range does not overflow
+  fine.step(200);
+  EXPECT_GT(n->_currentNum, 0);
+  n->UpdateNumTo(-2147483647 - 1, 9, false);
+  EXPECT_EQ(shown(n), "-2147483648/9");
 }
 
 }  // namespace
