@@ -318,6 +318,11 @@ bool VirtualList::_Describe(const Item& item, uint64_t version) {
 
 void VirtualList::Fill(int32_t listLength, bool keepPosition) {
   _SetUp();
+  if (listLength > kMaxItems) {
+    engine::Debug::LogError("[VirtualList.Fill] {0}: {1} items are more than the {2} a list holds; {2} are shown",
+                            gameObject()->name(), listLength, kMaxItems);
+    listLength = kMaxItems;
+  }
   const uint64_t version = ++_version;
   if (ui::ScrollRect* scroll = _scrollRect.get()) scroll->StopMovement();
   listLength = std::max(listLength, 0);

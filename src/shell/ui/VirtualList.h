@@ -36,6 +36,8 @@ class VirtualList : public engine::Component, public ui::IBeginDragHandler, publ
                     public ui::IEndDragHandler {
  public:
   enum class VirtualListLayoutType : int32_t { Horizontal = 0, Vertical = 1 };
+  // Far more than a screen scrolls through; a count past it (a bad number from Lua) is cut to it.
+  static constexpr int32_t kMaxItems = 2'000'000;
 
   struct PrefabInfo {
     float defaultSize = 0;

@@ -18,6 +18,9 @@
 #include "platform/render/MeshRenderer.h"
 #include "platform/render/Renderer.h"
 #include "platform/ui/UiComponents.h"
+#include "platform/engine_lua/EngineClasses.h"
+#include "platform/luavm/Env.h"
+#include "shell/ui/lua_ui.h"
 #include "support/ImageCompare.h"
 #include "support/LogCapture.h"
 
@@ -213,6 +216,26 @@ TEST_F(BackfaceCutterTest, TurningTheObjectChangesWhatIsCut) {
   bool keptFront = false;
   for (const glm::vec3& n : out[0]->data().normals) keptFront = keptFront || n == glm::vec3(0, 0, -1);
   EXPECT_TRUE(keptFront);
+}
+
+TEST_F(BackfaceCutterTest, LuaGetsTheCutMeshesAppendedToItsListAndKeepsThem) {
+  enginelua::describeEngineClasses();
+  shell::registerUiClasses();
+  auto env = luavm::Env::create();
+  auto* go = engine::GameObject::Create("Cutter");
+  auto* cutter = go->AddComponent<BackfaceTrilCutter>();
+  cutter->parentList = {engine::refOf(meshObject("Box", meshOf(cube())))};
+  ASSERT_TRUE(env->setGlobal("cutter", cutter).ok());
+  auto done = env->doString(R"(
+    cutter.backfaceDirection = CS.Vector3(0, 180, 0)
+    local out = cutter:CutAll({"kept"})
+    assert(#out == 2 and out[1] == "kept" and out[2].vertexCount == 20 and #out[2]:GetTriangles(0) == 30)
+    cut = out[2]
+  )", "test");
+  ASSERT_TRUE(done.ok()) << done.error();
+  world.step(3);
+  done = env->doString("assert(not cut:IsNull() and cut.name == '_meshName')", "test");
+  EXPECT_TRUE(done.ok()) << done.error();
 }
 
 TEST_F(BackfaceCutterTest, ACutMeshDrawsWithTheCameraLookingIntoIt) {

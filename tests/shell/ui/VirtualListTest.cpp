@@ -328,6 +328,10 @@ TEST_F(VirtualListTest, BadKindsAndDuplicateTemplatesAreErrors) {
     l.modelList.push_back(again);
   });
   EXPECT_TRUE(logLines.containsError("two templates are named \"RowA\""));
+  auto* huge = makeList(Layout::Vertical, {}, false);
+  huge->Fill(2147483647, false);  // cut to what a list holds, not a crash
+  EXPECT_EQ(huge->count(), VirtualList::kMaxItems);
+  EXPECT_TRUE(logLines.containsError("are more than the 2000000 a list holds"));
 }
 
 TEST_F(VirtualListTest, LuaMayRefillOrDestroyTheListFromInsideItsOwnCallbacks) {
