@@ -6,6 +6,8 @@
 #include "platform/assets/BuiltInAssetReaders.h"
 #include "platform/assets/Font.h"
 #include "platform/assets/Material.h"
+#include "platform/assets/Mesh.h"
+#include "platform/assets/MeshReader.h"
 #include "platform/assets/PrefabReader.h"
 #include "platform/assets/ScriptableAsset.h"
 #include "platform/assets/Sprite.h"
@@ -39,6 +41,7 @@ Registry& registry() {
     builtIn(SpriteAtlas::kTypeName, BuiltInAssetReaders::readSpriteAtlas);
     builtIn(Material::kTypeName, BuiltInAssetReaders::readMaterial);
     builtIn(Font::kTypeName, BuiltInAssetReaders::readFont);
+    builtIn(Mesh::kTypeName, readMesh);
     builtIn(ScriptableAsset::kTypeName, BuiltInAssetReaders::readConfig);
     builtIn(AssetTypeName<GameObject>::value, PrefabReader::readPrefab);
     return r;

@@ -188,6 +188,11 @@ void ClassTables::buildMetatable(lua_State* L, ClassId cls) {
     lua_setfield(L, -2, std::string(name).c_str());
   }
   const int memberTable = lua_gettop(L);
+  if (info.storage == Storage::Engine && members.find("IsNull") == members.end()) {
+    // o:IsNull() as well as IsNull(o): it must not resolve its object, which may be gone.
+    lua_pushcfunction(L, isNull);
+    lua_setfield(L, memberTable, "IsNull");
+  }
 
   lua_newtable(L);
   lua_pushstring(L, info.displayName().c_str());

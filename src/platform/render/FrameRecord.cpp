@@ -24,6 +24,7 @@ bool samePixels(const Quad& a, const Quad& b) {
 }
 
 uint64_t stampOf(const Quad& q) {
+  if (q.triangles) return 0;  // a mesh's triangle list is rebuilt every frame: always drawn again
   // A glyph page only gains glyphs beside those already drawn, until the cache starts afresh.
   if (q.coverage) return GlyphCache::holds(q.coverage) ? GlyphCache::generation() << 1 | 1 : 0;
   if (!q.texture) return 1;  // a solid colour

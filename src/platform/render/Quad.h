@@ -13,6 +13,8 @@
 
 namespace render {
 
+struct TriangleList;
+
 // Where a quad goes in the frame's order: lower keys draw first (further back). Compared field by field
 // in the order declared; quads with equal keys draw in the order they were added.
 struct SortKey {
@@ -52,6 +54,8 @@ struct Quad {
   QuadEffect effect = QuadEffect::None;
   // Nearest texel instead of bilinear (glyphs drawn at their own size, pixel art).
   bool pointSample = false;
+  // Set for a mesh: these triangles are drawn in the quad's place; the corners are their bounds.
+  const TriangleList* triangles = nullptr;
 
   // An axis-aligned quad covering `rect`.
   static Quad axisAligned(const Rect& rect);

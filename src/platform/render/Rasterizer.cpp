@@ -1,4 +1,5 @@
 #include "platform/render/Rasterizer.h"
+#include "platform/render/TriangleRasterizer.h"
 
 #include <algorithm>
 #include <cmath>
@@ -632,6 +633,11 @@ class ShapeDrawer {
 }  // namespace
 
 void Rasterizer::draw(Framebuffer& target, const Quad& q, const PixelBox& region) {
+  if (q.triangles) {
+    const Rect part{static_cast<float>(region.x0), static_cast<float>(region.y0),
+                    static_cast<float>(region.x1 - region.x0), static_cast<float>(region.y1 - region.y0)};
+    return TriangleRasterizer::draw(target, *q.triangles, q.clip ? q.clip->intersect(part) : part);
+  }
   if (target.empty() || !q.finite()) return;
   const int W = target.width(), H = target.height();
   const glm::dvec2 c[4] = {q.corners[0], q.corners[1], q.corners[2], q.corners[3]};

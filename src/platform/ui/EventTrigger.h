@@ -5,12 +5,15 @@
 #include "platform/engine/Component.h"
 #include "platform/ui/EventData.h"
 #include "platform/ui/EventHandlers.h"
+#include "platform/ui/ObjectPath.h"
 #include "platform/ui/Signal.h"
 
 namespace ui {
 
 // Raises a callback for chosen events on its object: each entry names an event type and holds the
-// listeners to run (several entries may name the same type; they run in order).
+// listeners to run (several entries may name the same type; they run in order). An entry may also hold
+// calls a document gave it: a method, by name, of the components of an object in the tree (those that
+// handle it as an engine message), run before the listeners; they are copied with the component.
 class EventTrigger : public engine::Component,
                      public IPointerEnterHandler,
                      public IPointerExitHandler,
@@ -29,9 +32,15 @@ class EventTrigger : public engine::Component,
                      public ISubmitHandler,
                      public ICancelHandler {
  public:
+  struct PersistentCall {
+    ObjectPath target;  // from the trigger's object; "" is the object itself
+    std::string method;
+    std::string argument;
+  };
   struct Entry {
     EventType eventID = EventType::PointerClick;
     Signal<BaseEventData&> callback;
+    std::vector<PersistentCall> calls;
   };
 
   std::vector<Entry>& triggers() { return triggers_; }

@@ -78,37 +78,6 @@ class GuiLayer : public render::DrawSource {
   GUISkin skin;
 };
 
-struct State {
-  GuiLayer layer;
-  engine::Color color = engine::Color::white();
-  std::map<int, WindowState> windows;
-  // The window being filled in, and where its contents go.
-  int currentWindow = -1;
-  glm::vec2 offset{0.0f};
-  std::optional<Rect> clip;
-  bool registered = false;
-  std::optional<Rect> pressedButton;
-};
-
-State& state() {
-  static State s;
-  return s;
-}
-
-// Starts the frame's list on the first call of a frame.
-State& frameState() {
-  State& s = state();
-  if (!s.registered) {
-    render::DrawSources::add(&s.layer);
-    s.registered = true;
-  }
-  if (s.layer.frame != engine::Time::frameCount()) {
-    s.layer.frame = engine::Time::frameCount();
-    s.layer.commands.clear();
-  }
-  return s;
-}
-
 float screenHeight() { return static_cast<float>(engine::Screen::height()); }
 
 bool finite(const Rect& r) { return r.finite(); }
@@ -141,6 +110,54 @@ Pointer pointer() {
   }
   p.position.y = screenHeight() - p.position.y;
   return p;
+}
+
+struct State {
+  GuiLayer layer;
+  engine::Color color = engine::Color::white();
+  std::map<int, WindowState> windows;
+  // The window being filled in, and where its contents go.
+  int currentWindow = -1;
+  glm::vec2 offset{0.0f};
+  std::optional<Rect> clip;
+  bool registered = false;
+  // The control the pointer went down on; a control is known by its id, not by where it is drawn.
+  std::optional<uint64_t> hotControl;
+  // How many controls of each window and label this frame has seen, for their ids.
+  std::map<std::pair<int, std::string>, uint32_t, std::less<>> controlCounts;
+};
+
+State& state() {
+  static State s;
+  return s;
+}
+
+// Starts the frame's list on the first call of a frame.
+State& frameState() {
+  State& s = state();
+  if (!s.registered) {
+    render::DrawSources::add(&s.layer);
+    s.registered = true;
+  }
+  if (s.layer.frame != engine::Time::frameCount()) {
+    // A press lasts until its release: a frame that begins a new press, a release this pass did not
+    // see (no GUI was drawn) or a pointer no longer held ends it, whether or not its control is drawn.
+    const bool missedFrames = s.layer.frame != engine::Time::frameCount() - 1;
+    const Pointer p = pointer();
+    if (p.down || missedFrames || (!p.held && !p.up)) s.hotControl.reset();
+    s.layer.frame = engine::Time::frameCount();
+    s.layer.commands.clear();
+    s.controlCounts.clear();
+  }
+  return s;
+}
+
+// The id of the next control labelled `text` in the current window: the window, the label and how many
+// controls with that label came before it in this frame.
+uint64_t nextControlId(State& s, std::string_view text) {
+  uint32_t& n = s.controlCounts[{s.currentWindow, std::string(text)}];
+  const uint64_t id = std::hash<std::string_view>{}(text) ^ (static_cast<uint64_t>(static_cast<uint32_t>(s.currentWindow)) << 32);
+  return id * 1000003u + n++;
 }
 
 bool inside(const Rect& r, glm::vec2 p) { return p.x >= r.x && p.y >= r.y && p.x < r.xMax() && p.y < r.yMax(); }
@@ -236,12 +253,13 @@ bool GUI::Button(const Rect& position, std::string_view text) {
   record(position, text, skin().button, "Button");
   if (!finite(position)) return false;
   State& s = frameState();
+  const uint64_t id = nextControlId(s, text);
   Rect absolute{position.x + s.offset.x, position.y + s.offset.y, position.width, position.height};
   Pointer p = pointer();
   bool over = inside(absolute, p.position);
-  if (p.down && over) s.pressedButton = absolute;
-  if (p.up && s.pressedButton && *s.pressedButton == absolute) {
-    s.pressedButton.reset();
+  if (p.down && over) s.hotControl = id;
+  if (p.up && s.hotControl == id) {
+    s.hotControl.reset();
     return over;
   }
   return false;
@@ -271,7 +289,8 @@ void GUI::reset() {
   s.currentWindow = -1;
   s.offset = glm::vec2(0.0f);
   s.clip.reset();
-  s.pressedButton.reset();
+  s.hotControl.reset();
+  s.controlCounts.clear();
 }
 
 }  // namespace ui

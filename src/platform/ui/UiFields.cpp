@@ -14,6 +14,7 @@
 #include "platform/ui/CanvasGroup.h"
 #include "platform/ui/CanvasScaler.h"
 #include "platform/ui/EventSystem.h"
+#include "platform/ui/EventTrigger.h"
 #include "platform/ui/GraphicRaycaster.h"
 #include "platform/ui/Image.h"
 #include "platform/ui/RawImage.h"
@@ -105,6 +106,8 @@ class Fields {
     return Fields(v && v->IsObject() ? *v : empty, context_, type);
   }
   void merge(const Fields& other) { ok_ = ok_ && other.ok_; }
+  // Reports a field read by hand that is not what `wanted` says.
+  void wrong(const char* key, const std::string& wanted) { fail<int>(key, wanted); }
   template <class T>
   std::shared_ptr<T> asset(const char* key) {
     const Json* v = get(key);
@@ -126,6 +129,39 @@ class Fields {
   const char* type_;
   bool ok_ = true;
 };
+
+// "triggers": [{"eventID": "PointerDown", "calls": [{"target": "", "method": "OnPointerDown", "argument": ""}]}]
+void readEventTrigger(EventTrigger& t, Fields& f) {
+  const Json* triggers = f.get("triggers");
+  if (!triggers) return;
+  bool good = triggers->IsArray();
+  std::vector<EventTrigger::Entry> entries;
+  for (rapidjson::SizeType i = 0; good && i < triggers->Size(); ++i) {
+    const Json& e = (*triggers)[i];
+    EventTrigger::Entry entry;
+    good = e.IsObject() && e.HasMember("eventID") && e["eventID"].IsString() &&
+           eventTypeFromName(e["eventID"].GetString(), entry.eventID);
+    const Json* calls = good && e.HasMember("calls") ? &e["calls"] : nullptr;
+    if (calls && !calls->IsArray()) good = false;
+    for (rapidjson::SizeType k = 0; good && calls && k < calls->Size(); ++k) {
+      const Json& c = (*calls)[k];
+      good = c.IsObject() && c.HasMember("method") && c["method"].IsString() &&
+             (!c.HasMember("target") || c["target"].IsString()) && (!c.HasMember("argument") || c["argument"].IsString());
+      if (!good) break;
+      EventTrigger::PersistentCall call;
+      call.method = c["method"].GetString();
+      if (c.HasMember("target")) call.target.path = c["target"].GetString();
+      if (c.HasMember("argument")) call.argument = c["argument"].GetString();
+      entry.calls.push_back(std::move(call));
+    }
+    if (good) entries.push_back(std::move(entry));
+  }
+  if (!good) {
+    f.wrong("triggers", "a list of {\"eventID\": event name, \"calls\": [{\"target\", \"method\", \"argument\"}]}");
+    return;
+  }
+  for (auto& entry : entries) t.triggers().push_back(std::move(entry));
+}
 
 template <class T>
 void reader(const char* type, void (*read)(T&, Fields&)) {
@@ -283,6 +319,7 @@ void registerUiFieldReaders() {
     if (auto v = f.number("decelerationRate")) s.setDecelerationRate(*v);
     if (auto v = f.number("scrollSensitivity")) s.setScrollSensitivity(*v);
   });
+  reader<EventTrigger>("EventTrigger", readEventTrigger);
   reader<EventSystem>("EventSystem", [](EventSystem& e, Fields& f) {
     if (auto v = f.integer("pixelDragThreshold")) e.setPixelDragThreshold(*v);
   });

@@ -23,6 +23,8 @@
 #include "shell/kit/PhoneKit.h"
 #include "shell/lua/LuaFileLoader.h"
 #include "shell/sdk/GameSDK.h"
+#include "shell/ui/UGUISpriteAnimation.h"
+#include "shell/ui/UILocalize.h"
 #include "shell/net/Network.h"
 #include "shell/update/HttpDownloadHelper.h"
 #include "shell/update/XUpdater.h"
@@ -201,6 +203,8 @@ void Game::Cleanup() {
   clearStep("luaNetworkMsg", [] { luaNetworkMsg.reset(); });
   clearStep("Network.CConnectionMgr_closeConnection", [] { Network::CConnectionMgr_closeConnection(); });
   clearStep("onAndroidBackKey", [] { PhoneKit::androidBackKey = nullptr; });
+  clearStep("UGUISpriteAnimation.ClearSpriteGroups", [] { UGUISpriteAnimation::ClearSpriteGroups(); });
+  clearStep("UILocalize.Clear", [] { UILocalize::Clear(); });
   clearStep("tweens", [] {
     tween::Tweens::KillAll(false);
     tween::Tweens::Reset();

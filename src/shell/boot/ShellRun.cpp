@@ -16,6 +16,7 @@
 #include "platform/sdks/Scenario.h"
 #include "platform/window/DesktopWindow.h"
 #include "platform/window/FrameCapture.h"
+#include "shell/ui/SRDebugPanel.h"
 #include "shell/boot/BuiltInScenes.h"
 #include "shell/boot/Game.h"
 #include "shell/core/Defines.h"
@@ -98,6 +99,7 @@ int runShell(const RunOptions& options) {
   watcher->setHideFlags(engine::HideFlags::HideAndDontSave);
   engine::GameObject::DontDestroyOnLoad(watcher);
   watcher->AddComponent<BootWatcher>()->options = &options;
+  SRDebugPanel::Install();
   engine::SceneManager::LoadScene("Loader");
 
   engine::Player::run({options.maxFrames, options.maxSeconds});

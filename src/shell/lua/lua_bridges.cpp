@@ -8,6 +8,7 @@
 #include "shell/lua/LuaBridgeDragable3D.h"
 #include "shell/lua/LuaBridgeDragableUI.h"
 #include "shell/lua/LuaTableDelegate.h"
+#include "shell/lua/lua_helpers.h"
 
 namespace shell {
 namespace {
@@ -42,6 +43,7 @@ void describePointerEventData() {
 
 void registerLuaBridgeClasses() {
   describePointerEventData();
+  registerLuaHelperClasses();
   engine::ComponentRegistry::registerType<LuaBridgeBase>("LuaBridgeBase");
   engine::ComponentRegistry::registerType<LuaBridgeApplication>("LuaBridgeApplication");
   engine::ComponentRegistry::registerType<LuaBridgeDragableUI>("LuaBridgeDragableUI");

@@ -12,11 +12,17 @@
 #include "shell/ui/FPSDisplayer.h"
 #include "shell/ui/GuideHitzoneLayerCast.h"
 #include "shell/ui/PointerEventHander.h"
+#include "shell/ui/UGUISpriteAnimation.h"
+#include "shell/ui/UILocalize.h"
+#include "shell/ui/VirtualList.h"
+#include "shell/ui/WidgetComponents.h"
+#include "shell/ui/ComponentFieldReaders.h"
 
 namespace shell {
 namespace {
 
 using Json = rapidjson::Value;
+using namespace fieldreaders;
 
 // Reads what is there and right; a field of the wrong kind is an error line and keeps its default.
 bool readFPSDisplayer(engine::Component& component, const Json& fields, engine::AssetLoadContext& context) {
@@ -56,6 +62,53 @@ bool readFPSDisplayer(engine::Component& component, const Json& fields, engine::
   return ok;
 }
 
+bool readUILocalize(UILocalize& l, const Json& fields, engine::AssetLoadContext& context) {
+  bool ok = readFlags(fields, context, "UILocalize", {{"is_sprite", &l.is_sprite}});
+  return readText(fields, context, "UILocalize", "key", l.key) && ok;
+}
+
+bool readSpriteAnimation(UGUISpriteAnimation& a, const Json& fields, engine::AssetLoadContext& context) {
+  bool ok = readFlags(fields, context, "UGUISpriteAnimation", {{"Foward", &a.Foward}, {"Loop", &a.Loop}});
+  if (fields.HasMember("FPS")) {
+    const Json& f = fields["FPS"];
+    if (f.IsNumber() && std::isfinite(f.GetDouble()) && f.GetDouble() > 0) a.FPS = f.GetFloat();
+    else ok = (context.error("UGUISpriteAnimation.FPS must be a number above 0"), false);
+  }
+  return ok;
+}
+
+// Templates are objects of the screen, named by path from the list: {"model": "Templates/Row"}.
+bool readVirtualList(VirtualList& l, const Json& fields, engine::AssetLoadContext& context) {
+  const char* type = "VirtualList";
+  bool ok = readFlags(fields, context, type, {{"useMask", &l.useMask}});
+  for (auto [name, out] : {std::pair{"padingHead", &l.padingHead}, std::pair{"padingTail", &l.padingTail},
+                           std::pair{"spacing", &l.spacing}, std::pair{"cellSpacing", &l.cellSpacing}})
+    ok = readNumber(fields, context, type, name, *out) && ok;
+  ok = readText(fields, context, type, "emptyStrKey", l.emptyStrKey) && ok;
+  ok = readPath(fields, context, type, "emptyTipTextPrefeb", l.emptyTipPath) && ok;
+  ok = readChoice(fields, context, type, "layoutType", {"Horizontal", "Vertical"}, l.layoutType) && ok;
+  if (fields.HasMember("cellCount")) {
+    if (fields["cellCount"].IsInt() && fields["cellCount"].GetInt() >= 1) l.cellCount = fields["cellCount"].GetInt();
+    else ok = (context.error("VirtualList.cellCount must be a whole number, 1 or more"), false);
+  }
+  if (fields.HasMember("modelList")) {
+    const Json& models = fields["modelList"];
+    if (!models.IsArray()) return (context.error("VirtualList.modelList must be a list"), false);
+    l.modelList.clear();
+    for (const auto& m : models.GetArray()) {
+      auto info = std::make_shared<VirtualList::PrefabInfo>();
+      if (!m.IsObject() || !readText(m, context, "VirtualList.modelList", "model", info->modelPath.path) ||
+          !info->modelPath.set() || !readNumber(m, context, "VirtualList.modelList", "defaultSize", info->defaultSize)) {
+        context.error("VirtualList.modelList entries must be {{\"model\": path, \"defaultSize\": number}}");
+        ok = false;
+        continue;
+      }
+      l.modelList.push_back(std::move(info));
+    }
+  }
+  return ok;
+}
+
 }  // namespace
 
 void registerShellUiComponents() {
@@ -66,6 +119,13 @@ void registerShellUiComponents() {
   engine::ComponentRegistry::registerType<GuideHitzoneLayerCast>("GuideHitzoneLayerCast");
   engine::ComponentRegistry::registerType<FPSDisplayer>("FPSDisplayer");
   engine::ComponentFields::add("FPSDisplayer", readFPSDisplayer);
+  engine::ComponentRegistry::registerType<UILocalize>("UILocalize");
+  engine::ComponentFields::add("UILocalize", typed<UILocalize>("UILocalize", readUILocalize));
+  engine::ComponentRegistry::registerType<VirtualList>("VirtualList");
+  engine::ComponentFields::add("VirtualList", typed<VirtualList>("VirtualList", readVirtualList));
+  engine::ComponentRegistry::registerType<UGUISpriteAnimation>("UGUISpriteAnimation");
+  engine::ComponentFields::add("UGUISpriteAnimation", typed<UGUISpriteAnimation>("UGUISpriteAnimation", readSpriteAnimation));
+  registerWidgetComponents();
 }
 
 }  // namespace shell

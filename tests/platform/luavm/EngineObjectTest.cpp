@@ -19,6 +19,7 @@ TEST_F(LuaEngineObject, MethodsAndPropertiesReachTheObject) {
     assert(CS.Widgets.nameOf(w) == 'button')
     assert(rawequal(w, CS.Widgets.pass(w)) and rawequal(w, CS.Widgets.passRef(w)))
     assert(tostring(w) == 'button (Widget)' and IsNull(w) == false and IsNull(nil) and not IsNull(CS.Counter()))
+    assert(w:IsNull() == false)
   )");
   EXPECT_EQ(widget->clicks, 5);
 }
@@ -28,7 +29,7 @@ TEST_F(LuaEngineObject, DestroyedObjectReadsAsNull) {
   ASSERT_TRUE(env->setGlobal("w", widget.get()).ok());
   widget->destroyForTest();
   run(R"(
-    assert(IsNull(w) and tostring(w) == 'null')
+    assert(IsNull(w) and w:IsNull() and tostring(w) == 'null')
     assert(CS.Widgets.pass(w) == nil and CS.Widgets.passRef(w) == nil)
   )");
   for (const char* use : {"w:click()", "local n = w.clicks", "w.clicks = 1", "CS.Widgets.nameOf(w)"}) {

@@ -82,5 +82,66 @@ TEST_F(GuiTest, BadRectanglesAreLoggedAndSkipped) {
   EXPECT_TRUE(log.containsError("[GUI.Window] window 0: (nan, 0, 10, 10) is not a finite rectangle"));
 }
 
+// Two buttons of a page that may be hidden; counts the clicks each gives.
+class Buttons : public engine::Component {
+ public:
+  void OnGUI() override {
+    if (!shown) return;
+    if (ui::GUI::Button({20, 20, 100, 40}, "A")) ++clicksA;
+    if (ui::GUI::Button({20, 100, 100, 40}, "B")) ++clicksB;
+  }
+  bool shown = true;
+  int clicksA = 0, clicksB = 0;
+};
+
+TEST_F(GuiTest, AButtonReleasedWhileHiddenForgetsItsPressAndAPressElsewhereNeverClicksIt) {
+  auto* page = engine::GameObject::Create("Page")->AddComponent<Buttons>();
+  world.step();
+  auto press = [&](glm::vec2 at) {  // GUI coordinates, y down
+    engine::Input::injectMousePosition({at.x, 300 - at.y, 0});
+    engine::Input::injectMouseButtonDown(0);
+    world.step();
+  };
+  auto release = [&](glm::vec2 at) {
+    engine::Input::injectMousePosition({at.x, 300 - at.y, 0});
+    engine::Input::injectMouseButtonUp(0);
+    world.step();
+  };
+  press({50, 40});
+  page->shown = false;
+  release({50, 40});  // not drawn: no click, and the press is over
+  page->shown = true;
+  world.step();
+  press({300, 250});  // outside every button
+  release({50, 40});  // over A
+  EXPECT_EQ(page->clicksA, 0);
+  press({50, 120});   // pressed on B, released over A: neither clicks
+  release({50, 40});
+  EXPECT_EQ(page->clicksA, 0);
+  EXPECT_EQ(page->clicksB, 0);
+  press({50, 40});
+  release({50, 40});
+  EXPECT_EQ(page->clicksA, 1);
+}
+
+TEST_F(GuiTest, AButtonKeepsItsPressWhenItMovesBeforeTheRelease) {
+  struct Moving : engine::Component {
+    void OnGUI() override {
+      if (ui::GUI::Button({x, 20, 100, 40}, "Go")) ++clicks;
+    }
+    float x = 20;
+    int clicks = 0;
+  };
+  auto* moving = engine::GameObject::Create("Moving")->AddComponent<Moving>();
+  world.step();
+  engine::Input::injectMousePosition({50, 260, 0});
+  engine::Input::injectMouseButtonDown(0);
+  world.step();
+  moving->x = 30;  // the same button, a little further right
+  engine::Input::injectMouseButtonUp(0);
+  world.step();
+  EXPECT_EQ(moving->clicks, 1);
+}
+
 }  // namespace
 }  // namespace uitest

@@ -153,6 +153,21 @@ TEST_F(GameTest, CleanupStopsEveryTweenWithoutCompletingIt) {
   EXPECT_EQ(completed, 0);
 }
 
+TEST_F(GameTest, CleanupForgetsTheLocalisationFunctionsAndEmptiesTheSpriteGroups) {
+  boot();
+  lua(R"(
+    CS.UILocalize.textLocalizeFunc = function(k) return 'T:' .. k end
+    CS.UILocalize.spriteLocalizeFunc = function() end
+    CS.UGUISpriteAnimation.InitGroup(2)
+    assert(CS.UILocalize.GetText('title') == 'T:title')
+  )");
+  Game::Cleanup();
+  lua(R"(
+    assert(CS.UILocalize.GetText('title') == 'title' and CS.UILocalize.spriteLocalizeFunc == nil)
+    assert(not pcall(CS.UGUISpriteAnimation.AddSpriteToGroup, 0, nil), 'no groups are left')
+  )");
+}
+
 TEST_F(GameTest, ErrorsRaisedByLuaHandlersAreContainedAndLogged) {
   boot();
   lua("function OnNetworkMsg() error('handler failed') end");

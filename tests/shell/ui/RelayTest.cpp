@@ -10,6 +10,9 @@
 #include "shell/ui/GuideHitzoneLayerCast.h"
 #include "shell/ui/PointerEventHander.h"
 #include "shell/ui/lua_ui.h"
+#include "platform/assets/AssetBundle.h"
+#include "platform/assets/AssetTestSupport.h"
+#include "platform/engine/Transform.h"
 #include "support/LogCapture.h"
 
 namespace {
@@ -206,6 +209,36 @@ TEST_F(RelayTest, EventTriggerAndAnimationRelaysCallLua) {
   anim->stopAniEvent(3);
   lua("anim:startAniEvent(5)");
   EXPECT_EQ(calls(), "3/1 3/0 5/1");
+}
+
+TEST_F(RelayTest, AnEventTriggerFromADocumentCallsTheHandersMethodsOfTheCopy) {
+  testsupport::TempDir dir;
+  auto file = assettest::writeBundle(dir, "relays", {{"assets/bundledres/ui/pad.prefab", R"(
+    {"type": "GameObject", "name": "Pad",
+     "components": [{"type": "RectTransform", "fields": {"sizeDelta": [80, 40]}}, {"type": "Image"},
+       {"type": "EventTrigger", "fields": {"triggers": [
+         {"eventID": "PointerDown", "calls": [{"target": "Relay", "method": "OnPointerDown"}]},
+         {"eventID": "PointerUp", "calls": [{"target": "Relay", "method": "OnPointerUp"}, {"target": "Relay", "method": "Missing"}]}]}}],
+     "children": [{"type": "GameObject", "name": "Relay", "components": [{"type": "EventTriggerHander"}]}]})"},
+    {"assets/bundledres/ui/bad.prefab", R"({"type": "GameObject", "name": "Bad", "components": [
+       {"type": "EventTrigger", "fields": {"triggers": [{"eventID": "Wiggle"}]}}]})"}});
+  auto bundle = engine::AssetBundle::LoadFromFile(file.path, file.offset);
+  ASSERT_TRUE(bundle);
+  auto prefab = bundle->LoadAsset<engine::GameObject>("ui/pad.prefab");
+  ASSERT_TRUE(prefab);
+  auto* pad = engine::GameObject::Instantiate(*prefab, canvasObject->transform());
+  auto* rt = ui::RectTransform::of(pad);
+  rt->setAnchorMin({0, 0});
+  rt->setAnchorMax({0, 0});
+  rt->setAnchoredPosition({100, 100});
+  pad->transform()->Find("Relay")->gameObject()->GetComponent<shell::EventTriggerHander>()->SetCallBackHander(
+      table("relay('OnPointerDown', 'OnPointerUp')"));
+  tap({100, 100});
+  EXPECT_EQ(calls(), "OnPointerDown OnPointerUp");
+  EXPECT_TRUE(logLines.containsError("nothing on Relay takes \"Missing\""));
+
+  bundle->LoadAsset<engine::GameObject>("ui/bad.prefab");
+  EXPECT_TRUE(logLines.containsError("EventTrigger.triggers must be a list of"));
 }
 
 TEST_F(RelayTest, AnErrorInARelayFunctionIsLoggedByTheEventDispatch) {

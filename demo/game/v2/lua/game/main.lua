@@ -7,6 +7,7 @@ local Mods = require("game.mods")
 local Sdk = require("game.sdk")
 local Net = require("game.net")
 local Title = require("game.title")
+local ListScreen = require("game.list_screen")
 
 local Game = {}
 
@@ -72,6 +73,7 @@ function Game.start()
     Net.chat(gateway and gateway.gameServerAddress, "player" .. CS.GamePrefs.GetInt("demo.launches", 0),
       "hello from content version " .. version)
     Title.show()
+    ListScreen.show()
     local started = CS.Time.time
     Yield(CS.WaitForSeconds(0.5))
     print(string.format("game: waited %.1f s", CS.Time.time - started))

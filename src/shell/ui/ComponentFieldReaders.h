@@ -1,0 +1,115 @@
+#pragma once
+
+#include <rapidjson/document.h>
+
+#include <cmath>
+#include <initializer_list>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "platform/assets/AssetLoadContext.h"
+#include "platform/assets/ComponentFields.h"
+#include "platform/ui/ObjectPath.h"
+
+namespace shell::fieldreaders {
+
+// Small readers of the fields the shell's UI components take from documents: each reads a field when it
+// is there and of its kind; a wrong one is an error line through the context and keeps its default.
+using Json = rapidjson::Value;
+
+template <class T>
+using FieldReader = bool (*)(T&, const Json&, engine::AssetLoadContext&);
+
+// The reader of a component type: the fields must be an object on a component of that type.
+template <class T>
+inline engine::ComponentFields::Reader typed(const char* type, FieldReader<T> read) {
+  return [type, read](engine::Component& component, const Json& fields, engine::AssetLoadContext& context) {
+    auto* typedComponent = dynamic_cast<T*>(&component);
+    if (!typedComponent || !fields.IsObject()) {
+      context.error("{0}: \"fields\" must be an object", type);
+      return false;
+    }
+    return read(*typedComponent, fields, context);
+  };
+}
+
+// Each named field, when present, must be of its kind; a wrong one is an error line and keeps its default.
+inline bool readFlags(const Json& fields, engine::AssetLoadContext& context, const char* type,
+               std::initializer_list<std::pair<const char*, bool*>> flags) {
+  bool ok = true;
+  for (auto [name, flag] : flags) {
+    if (!fields.HasMember(name)) continue;
+    if (fields[name].IsBool()) {
+      *flag = fields[name].GetBool();
+    } else {
+      context.error("{0}.{1} must be true or false", type, name);
+      ok = false;
+    }
+  }
+  return ok;
+}
+
+inline bool readNumber(const Json& fields, engine::AssetLoadContext& context, const char* type, const char* name, float& out) {
+  if (!fields.HasMember(name)) return true;
+  const Json& v = fields[name];
+  if (v.IsNumber() && std::isfinite(v.GetDouble())) {
+    out = v.GetFloat();
+    return true;
+  }
+  context.error("{0}.{1} must be a finite number", type, name);
+  return false;
+}
+
+inline bool readText(const Json& fields, engine::AssetLoadContext& context, const char* type, const char* name, std::string& out) {
+  if (!fields.HasMember(name)) return true;
+  if (fields[name].IsString()) {
+    out = fields[name].GetString();
+    return true;
+  }
+  context.error("{0}.{1} must be a text", type, name);
+  return false;
+}
+
+// A path (text) to an object of the component's tree.
+inline bool readPath(const Json& fields, engine::AssetLoadContext& context, const char* type, const char* name,
+                     ui::ObjectPath& out) {
+  return readText(fields, context, type, name, out.path);
+}
+
+inline bool readPaths(const Json& fields, engine::AssetLoadContext& context, const char* type, const char* name,
+                      std::vector<ui::ObjectPath>& out) {
+  if (!fields.HasMember(name)) return true;
+  const Json& v = fields[name];
+  bool valid = v.IsArray();
+  for (rapidjson::SizeType i = 0; valid && i < v.Size(); ++i) valid = v[i].IsString();
+  if (!valid) {
+    context.error("{0}.{1} must be a list of paths", type, name);
+    return false;
+  }
+  out.clear();
+  for (const auto& p : v.GetArray()) out.push_back({p.GetString()});
+  return true;
+}
+
+// One of `names`, stored as its index.
+template <class E>
+bool readChoice(const Json& fields, engine::AssetLoadContext& context, const char* type, const char* name,
+                std::initializer_list<const char*> names, E& out) {
+  if (!fields.HasMember(name)) return true;
+  const Json& v = fields[name];
+  int i = 0;
+  for (const char* n : names) {
+    if (v.IsString() && v == n) {
+      out = static_cast<E>(i);
+      return true;
+    }
+    ++i;
+  }
+  std::string all;
+  for (const char* n : names) all += std::string(all.empty() ? "" : ", ") + n;
+  context.error("{0}.{1} must be one of {2}", type, name, all);
+  return false;
+}
+
+}  // namespace shell::fieldreaders

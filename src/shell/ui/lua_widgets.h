@@ -1,0 +1,8 @@
+#pragma once
+
+namespace shell {
+
+// Describes the visual widgets for Lua.
+void describeWidgetClasses();
+
+}  // namespace shell
