@@ -1,0 +1,69 @@
+#include "platform/assets/JpegDecoder.h"
+
+#include <turbojpeg.h>
+
+#include <climits>
+
+namespace engine {
+namespace {
+
+void setError(std::string* error, std::string text) {
+  if (error) *error = std::move(text);
+}
+
+// One decompressor per thread, made on first use.
+tjhandle decompressor() {
+  struct Handle {
+    tjhandle h = tjInitDecompress();
+    ~Handle() {
+      if (h) tjDestroy(h);
+    }
+  };
+  thread_local Handle handle;
+  return handle.h;
+}
+
+}  // namespace
+
+bool JpegDecoder::isJpeg(std::string_view bytes) {
+  return bytes.size() >= 3 && static_cast<unsigned char>(bytes[0]) == 0xFF &&
+         static_cast<unsigned char>(bytes[1]) == 0xD8 && static_cast<unsigned char>(bytes[2]) == 0xFF;
+}
+
+std::optional<DecodedImage> JpegDecoder::decode(std::string_view bytes, std::string* error, uint64_t maxPixelBytes) {
+  if (!isJpeg(bytes) || bytes.size() > ULONG_MAX) {
+    setError(error, "not a JPEG image");
+    return std::nullopt;
+  }
+  tjhandle h = decompressor();
+  if (!h) {
+    setError(error, "the JPEG decoder is not available");
+    return std::nullopt;
+  }
+  const auto* data = reinterpret_cast<const unsigned char*>(bytes.data());
+  int width = 0, height = 0, subsampling = 0, colorspace = 0;
+  if (tjDecompressHeader3(h, data, static_cast<unsigned long>(bytes.size()), &width, &height, &subsampling,
+                          &colorspace) != 0) {
+    setError(error, std::string("damaged JPEG image: ") + tjGetErrorStr2(h));
+    return std::nullopt;
+  }
+  uint64_t size = uint64_t(width > 0 ? width : 0) * uint64_t(height > 0 ? height : 0) * 4;
+  if (width <= 0 || height <= 0 || size > maxPixelBytes) {
+    setError(error, "JPEG image of " + std::to_string(width) + "x" + std::to_string(height) + " pixels is too large");
+    return std::nullopt;
+  }
+  DecodedImage out;
+  out.width = width;
+  out.height = height;
+  out.rgba.resize(size);
+  // A warning (a truncated or corrupt stream) fails the decode too: what it fills in is not the image.
+  // The scan limit stops progressive files built to take minutes.
+  if (tjDecompress2(h, data, static_cast<unsigned long>(bytes.size()), out.rgba.data(), width, 0, height, TJPF_RGBA,
+                    TJFLAG_STOPONWARNING | TJFLAG_LIMITSCANS) != 0) {
+    setError(error, std::string("damaged JPEG image: ") + tjGetErrorStr2(h));
+    return std::nullopt;
+  }
+  return out;
+}
+
+}  // namespace engine
