@@ -11,16 +11,26 @@ void setError(std::string* error, std::string text) {
   if (error) *error = std::move(text);
 }
 
-// One decompressor per thread, made on first use.
-tjhandle decompressor() {
-  struct Handle {
-    tjhandle h = tjInitDecompress();
-    ~Handle() {
-      if (h) tjDestroy(h);
-    }
-  };
-  thread_local Handle handle;
-  return handle.h;
+// One decompressor per thread, made on first use. A failed decode can leave it mid-stream, and the next
+// image would then fail too: it is dropped after a failure.
+struct Decompressor {
+  tjhandle h = nullptr;
+  ~Decompressor() { drop(); }
+  tjhandle get() {
+    if (!h) h = tjInitDecompress();
+    return h;
+  }
+  void drop() {
+    if (h) tjDestroy(h);
+    h = nullptr;
+  }
+};
+thread_local Decompressor decompressor;
+
+std::optional<DecodedImage> failed(std::string* error, std::string text) {
+  decompressor.drop();
+  setError(error, std::move(text));
+  return std::nullopt;
 }
 
 }  // namespace
@@ -35,23 +45,16 @@ std::optional<DecodedImage> JpegDecoder::decode(std::string_view bytes, std::str
     setError(error, "not a JPEG image");
     return std::nullopt;
   }
-  tjhandle h = decompressor();
-  if (!h) {
-    setError(error, "the JPEG decoder is not available");
-    return std::nullopt;
-  }
+  tjhandle h = decompressor.get();
+  if (!h) return failed(error, "the JPEG decoder is not available");
   const auto* data = reinterpret_cast<const unsigned char*>(bytes.data());
   int width = 0, height = 0, subsampling = 0, colorspace = 0;
   if (tjDecompressHeader3(h, data, static_cast<unsigned long>(bytes.size()), &width, &height, &subsampling,
-                          &colorspace) != 0) {
-    setError(error, std::string("damaged JPEG image: ") + tjGetErrorStr2(h));
-    return std::nullopt;
-  }
+                          &colorspace) != 0)
+    return failed(error, std::string("damaged JPEG image: ") + tjGetErrorStr2(h));
   uint64_t size = uint64_t(width > 0 ? width : 0) * uint64_t(height > 0 ? height : 0) * 4;
-  if (width <= 0 || height <= 0 || size > maxPixelBytes) {
-    setError(error, "JPEG image of " + std::to_string(width) + "x" + std::to_string(height) + " pixels is too large");
-    return std::nullopt;
-  }
+  if (width <= 0 || height <= 0 || size > maxPixelBytes)
+    return failed(error, "JPEG image of " + std::to_string(width) + "x" + std::to_string(height) + " pixels is too large");
   DecodedImage out;
   out.width = width;
   out.height = height;
@@ -59,10 +62,8 @@ std::optional<DecodedImage> JpegDecoder::decode(std::string_view bytes, std::str
   // A warning (a truncated or corrupt stream) fails the decode too: what it fills in is not the image.
   // The scan limit stops progressive files built to take minutes.
   if (tjDecompress2(h, data, static_cast<unsigned long>(bytes.size()), out.rgba.data(), width, 0, height, TJPF_RGBA,
-                    TJFLAG_STOPONWARNING | TJFLAG_LIMITSCANS) != 0) {
-    setError(error, std::string("damaged JPEG image: ") + tjGetErrorStr2(h));
-    return std::nullopt;
-  }
+                    TJFLAG_STOPONWARNING | TJFLAG_LIMITSCANS) != 0)
+    return failed(error, std::string("damaged JPEG image: ") + tjGetErrorStr2(h));
   return out;
 }
 

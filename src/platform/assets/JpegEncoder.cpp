@@ -11,16 +11,20 @@ void setError(std::string* error, std::string text) {
   if (error) *error = std::move(text);
 }
 
-tjhandle compressor() {
-  struct Handle {
-    tjhandle h = tjInitCompress();
-    ~Handle() {
-      if (h) tjDestroy(h);
-    }
-  };
-  thread_local Handle handle;
-  return handle.h;
-}
+// One compressor per thread, made on first use and dropped after a failure (which may leave it mid-image).
+struct Compressor {
+  tjhandle h = nullptr;
+  ~Compressor() { drop(); }
+  tjhandle get() {
+    if (!h) h = tjInitCompress();
+    return h;
+  }
+  void drop() {
+    if (h) tjDestroy(h);
+    h = nullptr;
+  }
+};
+thread_local Compressor compressor;
 
 }  // namespace
 
@@ -34,7 +38,7 @@ std::optional<std::string> JpegEncoder::encode(int width, int height, const uint
     setError(error, "JPEG quality " + std::to_string(quality) + " is not between 1 and 100");
     return std::nullopt;
   }
-  tjhandle h = compressor();
+  tjhandle h = compressor.get();
   if (!h) {
     setError(error, "the JPEG encoder is not available");
     return std::nullopt;
@@ -45,6 +49,7 @@ std::optional<std::string> JpegEncoder::encode(int width, int height, const uint
   unsigned long size = static_cast<unsigned long>(out.size());
   if (tjCompress2(h, rgba, width, 0, height, TJPF_RGBA, &buffer, &size, TJSAMP_420, quality, TJFLAG_NOREALLOC) != 0) {
     setError(error, std::string("JPEG encoding failed: ") + tjGetErrorStr2(h));
+    compressor.drop();
     return std::nullopt;
   }
   out.resize(size);

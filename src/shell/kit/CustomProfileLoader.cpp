@@ -275,6 +275,11 @@ void CustomProfileLoader::ClearUserAvatar(const std::string& id) {
   }
 }
 
+void CustomProfileLoader::reset() {
+  Clear();
+  state() = State{};
+}
+
 void CustomProfileLoader::Clear() {
   State& s = state();
   s.remoteFetchingProfiles.clear();

@@ -57,6 +57,10 @@ class CustomProfileLoader : public engine::TaskRunner {
   // Forgets the images and downloads and stops the downloads; the on-disk versions are kept.
   static void Clear();
 
+  // Back to the state of a fresh process, the folder path and the on-disk versions included (a new run
+  // in the same process, such as a test world).
+  static void reset();
+
   static bool isSafeNamePart(std::string_view part);
   // Whether a download of the id is in progress.
   static bool isFetching(const std::string& id);
