@@ -3,6 +3,7 @@
 #include <openssl/evp.h>
 
 #include <algorithm>
+#include <cstring>
 
 #include "platform/engine/Debug.h"
 #include "shell/kit/AesEcb.h"
@@ -100,17 +101,36 @@ std::optional<std::string> GKit::FormatStr(std::string_view format, const std::v
 }
 
 int32_t GKit::GetStringLength(std::string_view text) {
+  // The same weights as a walk through Utf16Units, without decoding: the lead byte says the weight once
+  // the continuation bytes check out, and runs of ASCII go eight bytes at a time.
+  const auto* p = reinterpret_cast<const unsigned char*>(text.data());
+  const size_t n = text.size();
+  auto cont = [p](size_t i) { return (p[i] & 0xC0) == 0x80; };
   int64_t total = 0;
-  const auto* s = reinterpret_cast<const unsigned char*>(text.data());
-  for (size_t i = 0; i < text.size();) {
-    if (s[i] < 0x80) {
-      ++total;
-      ++i;
-      continue;
+  size_t i = 0;
+  while (i < n) {
+    if (i + 8 <= n) {
+      uint64_t word;
+      std::memcpy(&word, p + i, 8);
+      if ((word & 0x8080808080808080ull) == 0) {
+        total += 8;
+        i += 8;
+        continue;
+      }
     }
-    Utf16Units::Char c = Utf16Units::at(text, i);
-    total += weight(c);
-    i += c.size;
+    const unsigned char b = p[i];
+    if (b < 0x80) {
+      total += 1, i += 1;
+    } else if (b >= 0xC2 && b <= 0xDF && i + 1 < n && cont(i + 1)) {
+      total += 2, i += 2;
+    } else if (b >= 0xE0 && b <= 0xEF && i + 2 < n && cont(i + 1) && cont(i + 2) && (b != 0xE0 || p[i + 1] >= 0xA0)) {
+      total += 2, i += 3;
+    } else if (b >= 0xF0 && b <= 0xF4 && i + 3 < n && cont(i + 1) && cont(i + 2) && cont(i + 3) &&
+               (b != 0xF0 || p[i + 1] >= 0x90) && (b != 0xF4 || p[i + 1] <= 0x8F)) {
+      total += 4, i += 4;
+    } else {
+      total += 2, i += 1;  // a byte that starts no sequence: one U+FFFD
+    }
   }
   return static_cast<int32_t>(std::min<int64_t>(total, INT32_MAX));
 }
