@@ -14,7 +14,13 @@ namespace {
 
 using engine::Texture2D;
 
+// A headless run draws no frames of its own: the shot draws the one it takes.
+void drawnScreen() {
+  if (!render::Renderer::installed()) render::Renderer::renderFrame();
+}
+
 std::shared_ptr<Texture2D> readScreen() {
+  drawnScreen();
   int w = render::Renderer::screen().width(), h = render::Renderer::screen().height();
   if (w < 1 || h < 1) return nullptr;
   auto texture = std::make_shared<Texture2D>("", w, h);
@@ -56,7 +62,13 @@ void start(const char* operation, std::function<std::shared_ptr<Texture2D>()> ta
 }  // namespace
 
 void ScreenShots::ScreenCapture(const std::string&, Callback callback) {
-  start("ScreenShot_ScreenCapture", [] { return render::Renderer::CaptureScreenshotAsTexture(); }, std::move(callback));
+  start(
+      "ScreenShot_ScreenCapture",
+      [] {
+        drawnScreen();
+        return render::Renderer::CaptureScreenshotAsTexture();
+      },
+      std::move(callback));
 }
 
 void ScreenShots::ReadPixels(const std::string&, Callback callback) {

@@ -230,6 +230,7 @@ void readPixelsWithCamera(engine::Camera& camera, Text fileName, luavm::Function
 }
 
 // Profile pictures.
+int32_t presenterState(const CustomProfilePresenter& p) { return static_cast<int32_t>(p.state()); }
 void setCustomProfile(CustomProfilePresenter& p, std::shared_ptr<engine::Sprite> sprite, Text id, Text version) {
   p.SetCustomProfile(std::move(sprite), id.value_or(""), version.value_or(""));
 }
@@ -322,6 +323,7 @@ void describeProfileClasses() {
       .function<&CustomProfileLoader::Clear>("Clear");
   uilua::component<CustomProfilePresenter>("CustomProfilePresenter")
       .method<&setCustomProfile>("SetCustomProfile")
+      .property<&presenterState>("state")
       .enumeration("SetState", {std::pair{"Seted", SetState::Seted}, std::pair{"None", SetState::None},
                                 std::pair{"UseLocal", SetState::UseLocal}});
 }

@@ -234,6 +234,18 @@ TEST_F(GKitScreenTest, ScreenshotsHoldWhatTheFrameDrew) {
   EXPECT_FALSE(std::filesystem::exists("ignored.png"));
 }
 
+TEST_F(GKitScreenTest, AHeadlessRunThatDrawsNoFramesStillGetsTheScreenInItsShot) {
+  render::Renderer::uninstall();
+  render::Renderer::reset();
+  std::shared_ptr<Texture2D> captured, read;
+  shell::ScreenShots::ScreenCapture("", [&](std::shared_ptr<Texture2D> t) { captured = std::move(t); });
+  shell::ScreenShots::ReadPixels("", [&](std::shared_ptr<Texture2D> t) { read = std::move(t); });
+  world.step();
+  ASSERT_TRUE(captured && read);
+  EXPECT_EQ(captured->pixel(4, 4), 0xff0000ffu);
+  EXPECT_EQ(read->pixel(60, 4), 0x000080ffu);
+}
+
 TEST_F(GKitScreenTest, ScreenshotOfADestroyedCameraOrWithoutACallbackSaysSo) {
   testsupport::LogCapture log;
   shell::ScreenShots::ReadPixels("", nullptr);

@@ -7,6 +7,7 @@ local Mods = require("game.mods")
 local Sdk = require("game.sdk")
 local Net = require("game.net")
 local Title = require("game.title")
+local Players = require("game.players")
 
 local Game = {}
 
@@ -65,6 +66,7 @@ function Game.start()
     print("game: banner " .. describe(CS.XLoader.Load("prefab/banner.prefab", "GameObject")))
     local logo = loadAsync("imagev1/logo.png", "Sprite")
     print("game: sprite " .. (logo and logo.name or "missing"))
+    Players.fetch()
     enterArena()
     openBonus()
     Sdk.run()
@@ -72,6 +74,7 @@ function Game.start()
     Net.chat(gateway and gateway.gameServerAddress, "player" .. CS.GamePrefs.GetInt("demo.launches", 0),
       "hello from content version " .. version)
     Title.show()
+    Players.show()
     local started = CS.Time.time
     Yield(CS.WaitForSeconds(0.5))
     print(string.format("game: waited %.1f s", CS.Time.time - started))
