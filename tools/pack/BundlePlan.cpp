@@ -8,7 +8,6 @@
 #include "pack/AssetDocument.h"
 #include "pack/FontPacker.h"
 #include "platform/assets/AssetPath.h"
-#include "platform/assets/ImageDecoder.h"
 #include "platform/engine/Files.h"
 
 namespace pack {
@@ -109,10 +108,6 @@ class Planner {
       if (kind == EntryKind::Font) {
         std::string error;
         if (!FontPacker::CheckFontFile(asset.bytes, error)) return Fail(sourceFile, error);
-      }
-      if (kind == EntryKind::Image) {
-        std::string error;
-        if (!engine::ImageDecoder::decode(asset.bytes, &error)) return Fail(sourceFile, error);
       }
     }
     if (asset.bundle) bundleNames_.insert(*asset.bundle);

@@ -1,8 +1,8 @@
 #include "platform/assets/JpegDecoder.h"
 
-#include <turbojpeg.h>
-
 #include <climits>
+
+#include "platform/assets/TurboJpegHandle.h"
 
 namespace engine {
 namespace {
@@ -11,21 +11,7 @@ void setError(std::string* error, std::string text) {
   if (error) *error = std::move(text);
 }
 
-// One decompressor per thread, made on first use. A failed decode can leave it mid-stream, and the next
-// image would then fail too: it is dropped after a failure.
-struct Decompressor {
-  tjhandle h = nullptr;
-  ~Decompressor() { drop(); }
-  tjhandle get() {
-    if (!h) h = tjInitDecompress();
-    return h;
-  }
-  void drop() {
-    if (h) tjDestroy(h);
-    h = nullptr;
-  }
-};
-thread_local Decompressor decompressor;
+thread_local TurboJpegHandle<tjInitDecompress> decompressor;
 
 std::optional<DecodedImage> failed(std::string* error, std::string text) {
   decompressor.drop();

@@ -1,8 +1,7 @@
 #include "platform/assets/JpegEncoder.h"
 
-#include <turbojpeg.h>
-
 #include "platform/assets/Texture2D.h"
+#include "platform/assets/TurboJpegHandle.h"
 
 namespace engine {
 namespace {
@@ -11,20 +10,7 @@ void setError(std::string* error, std::string text) {
   if (error) *error = std::move(text);
 }
 
-// One compressor per thread, made on first use and dropped after a failure (which may leave it mid-image).
-struct Compressor {
-  tjhandle h = nullptr;
-  ~Compressor() { drop(); }
-  tjhandle get() {
-    if (!h) h = tjInitCompress();
-    return h;
-  }
-  void drop() {
-    if (h) tjDestroy(h);
-    h = nullptr;
-  }
-};
-thread_local Compressor compressor;
+thread_local TurboJpegHandle<tjInitCompress> compressor;
 
 }  // namespace
 

@@ -68,6 +68,21 @@ std::string percentEncoded(std::string_view part) {
   return out;
 }
 
+// Ends a download's entry in the download set however its task ends: completed, or stopped with its
+// runner (the "Game" object destroyed), which would otherwise leave the id marked as fetching for good.
+struct FetchEntry {
+  std::string id;
+  uint64_t token;
+  // Whether the entry is still this download's (not cleared, not taken by a newer one).
+  bool current() const {
+    auto it = state().remoteFetchingProfiles.find(id);
+    return it != state().remoteFetchingProfiles.end() && it->second == token;
+  }
+  ~FetchEntry() {
+    if (current()) state().remoteFetchingProfiles.erase(id);
+  }
+};
+
 std::shared_ptr<engine::Sprite> spriteOf(std::shared_ptr<engine::Texture2D> texture, const std::string& id) {
   engine::Sprite::Rect rect{0, 0, static_cast<float>(texture->width()), static_cast<float>(texture->height())};
   return std::make_shared<engine::Sprite>(id, std::move(texture), rect, glm::vec2(0.0f));
@@ -203,13 +218,13 @@ CustomProfileLoader::Avatar CustomProfileLoader::GetUserAvatar(const std::string
 }
 
 engine::Task CustomProfileLoader::_LoadPictureFromRemote(std::string id, std::string ver, uint64_t token) {
+  FetchEntry entry{id, token};
   std::string url;
   try {
     url = fmt::format(fmt::runtime(state().remoteBaseUrl), percentEncoded(id), percentEncoded(ver));
   } catch (const fmt::format_error& e) {
     engine::Debug::LogError("[CustomProfileLoader._LoadPictureFromRemote] bad address pattern \"{0}\": {1}",
                             state().remoteBaseUrl, e.what());
-    state().remoteFetchingProfiles.erase(id);
     co_return;
   }
   auto request = http::Request::get(url);
@@ -217,13 +232,11 @@ engine::Task CustomProfileLoader::_LoadPictureFromRemote(std::string id, std::st
   request->setTimeout(kDownloadTimeoutSeconds);
   request->send();
   co_await request;
-  State& s = state();
-  auto fetching = s.remoteFetchingProfiles.find(id);
-  if (fetching == s.remoteFetchingProfiles.end() || fetching->second != token) {
+  if (!entry.current()) {
     request->release();  // cleared meanwhile
     co_return;
   }
-  s.remoteFetchingProfiles.erase(fetching);
+  state().remoteFetchingProfiles.erase(id);
   std::string error;
   std::shared_ptr<engine::Texture2D> texture;
   if (!request->succeeded()) {
@@ -238,7 +251,7 @@ engine::Task CustomProfileLoader::_LoadPictureFromRemote(std::string id, std::st
     engine::Debug::LogWarning("[CustomProfileLoader._LoadPictureFromRemote] {0}: {1}", url, error);
     co_return;
   }
-  s.idSpriteMap[id] = spriteOf(texture, id);
+  state().idSpriteMap[id] = spriteOf(texture, id);
   _ReplaceLocalTexture(*texture, id, ver);
 }
 

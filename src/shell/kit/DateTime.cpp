@@ -53,11 +53,17 @@ int64_t DateTime::millisecondsSinceEpoch() const { return floorDiv(ticks_, Ticks
 int64_t DateTime::dayNumber() const { return floorDiv(ticks_, TicksPerDay) + DaysTo1970; }
 
 DateTime DateTime::addSeconds(double s) const {
-  double ticks = std::round(s * static_cast<double>(TicksPerSecond));
-  // Out of the representable range is clamped rather than overflowed.
-  constexpr double limit = 9.0e18;
-  if (!std::isfinite(ticks) || std::abs(ticks) > limit) ticks = std::isnan(ticks) ? 0 : std::copysign(limit, ticks);
-  return DateTime(ticks_ + static_cast<int64_t>(ticks));
+  double ticks = static_cast<double>(ticks_) + std::round(s * static_cast<double>(TicksPerSecond));
+  if (std::isnan(ticks)) return *this;
+  // Compared as doubles, clamped as integers: the last tick has no exact double.
+  if (ticks >= static_cast<double>(MaxTicks)) return DateTime(MaxTicks);
+  if (ticks <= static_cast<double>(MinTicks)) return DateTime(MinTicks);
+  return DateTime(static_cast<int64_t>(ticks));
+}
+
+bool DateTime::inRange(double s) const {
+  double ticks = static_cast<double>(ticks_) + std::round(s * static_cast<double>(TicksPerSecond));
+  return ticks >= static_cast<double>(MinTicks) && ticks < static_cast<double>(MaxTicks);
 }
 
 int DateTime::year() const { return static_cast<int>(dateOf(ticks_).year()); }

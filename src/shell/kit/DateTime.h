@@ -15,6 +15,9 @@ class DateTime {
   static constexpr int64_t TicksPerDay = TicksPerSecond * 86'400;
   // Whole days from 0001-01-01 to 1970-01-01.
   static constexpr int64_t DaysTo1970 = 719'162;
+  // 0001-01-01 00:00:00 and the last tick of 9999-12-31, the range of the calendar.
+  static constexpr int64_t MinTicks = -DaysTo1970 * TicksPerDay;
+  static constexpr int64_t MaxTicks = (3'652'059 - DaysTo1970) * TicksPerDay - 1;
 
   constexpr DateTime() = default;
   static constexpr DateTime FromTicksSinceEpoch(int64_t ticks) { return DateTime(ticks); }
@@ -31,7 +34,10 @@ class DateTime {
   int64_t millisecondsSinceEpoch() const;
   // Whole days since 0001-01-01 (the time of day left out).
   int64_t dayNumber() const;
+  // Kept within the calendar's range (see inRange).
   DateTime addSeconds(double seconds) const;
+  // Whether `seconds` added stay within 0001-01-01 to 9999-12-31.
+  bool inRange(double seconds) const;
   int year() const;
   int month() const;
   int day() const;

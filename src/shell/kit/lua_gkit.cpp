@@ -95,7 +95,8 @@ DateTime newDateTime(int year, int month, int day, std::optional<int> hour, std:
 DateTime now() { return DateTime::Now(); }
 DateTime utcNow() { return DateTime::UtcNow(); }
 DateTime addSeconds(const DateTime& d, double s) {
-  if (!std::isfinite(s)) throw std::runtime_error("[DateTime.AddSeconds] the seconds are not a finite number");
+  if (!std::isfinite(s) || !d.inRange(s))
+    throw std::runtime_error(fmt::format("[DateTime.AddSeconds] {0} + {1} s is not a date from year 1 to 9999", d.text(), s));
   return d.addSeconds(s);
 }
 DateTime addDays(const DateTime& d, double days) { return addSeconds(d, days * 86400.0); }

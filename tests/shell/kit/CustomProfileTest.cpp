@@ -139,6 +139,20 @@ TEST_F(CustomProfileTest, ClearDuringADownloadDropsItAndWritesNothing) {
   EXPECT_EQ(CustomProfileLoader::localVersion("5"), std::nullopt);
 }
 
+TEST_F(CustomProfileTest, ADownloadStoppedWithItsObjectLetsTheNextAskStartAgain) {
+  server.route("/avatar/5/1.jpg", Route::stalling(solidImage(1, 2, 3), 10, 5));
+  CustomProfileLoader::GetUserAvatar("5", "1");
+  world.step(2);
+  ASSERT_TRUE(CustomProfileLoader::isFetching("5"));
+  engine::Object::DestroyImmediate(engine::GameObject::Find("Game"));  // a scene switch takes its tasks along
+  EXPECT_FALSE(CustomProfileLoader::isFetching("5"));
+  server.route("/avatar/5/1.jpg", Route::ok(solidImage(1, 2, 3), "image/jpeg"));
+  engine::GameObject::Create("Game");
+  CustomProfileLoader::GetUserAvatar("5", "1");
+  EXPECT_TRUE(CustomProfileLoader::isFetching("5"));
+  ASSERT_TRUE(world.stepUntil([] { return CustomProfileLoader::localVersion("5") == "1"; }));
+}
+
 TEST_F(CustomProfileTest, AStaleDownloadNeverOverwritesANewerOne) {
   Route slow = Route::ok(solidImage(250, 0, 0), "image/jpeg");
   slow.delaySeconds = 0.5;

@@ -57,7 +57,10 @@ TEST_F(GKitLuaTest, DateTimesAndClocks) {
   )");
   EXPECT_EQ(shell::GKit::serverTimeOffset, 3600);
   EXPECT_NE(failure("CS.DateTime(2027, 2, 30)").find("is not a date"), std::string::npos);
-  EXPECT_NE(failure("CS.DateTime(2027, 1, 1):AddSeconds(0/0)").find("finite"), std::string::npos);
+  for (const char* far : {"0/0", "1e300", "-1e12", "1e12"})
+    EXPECT_NE(failure(std::string("CS.DateTime(2027, 1, 1):AddSeconds(") + far + ")").find("from year 1 to 9999"),
+              std::string::npos) << far;
+  run("assert(CS.DateTime(9999, 12, 31, 23, 59, 59):AddSeconds(0.5).Year == 9999)");
 }
 
 TEST_F(GKitLuaTest, TextOperationsTakeNoneWhereAllowedAndRaiseOnBadInput) {

@@ -19,6 +19,7 @@
 #include "platform/ui/RectTransform.h"
 #include "platform/ui/Text.h"
 #include "platform/ui/UiComponents.h"
+#include "shell/core/CoroutineHelper.h"
 #include "shell/kit/Base64.h"
 #include "shell/kit/GKit.h"
 #include "shell/kit/ScreenShots.h"
@@ -244,6 +245,20 @@ TEST_F(GKitScreenTest, AHeadlessRunThatDrawsNoFramesStillGetsTheScreenInItsShot)
   ASSERT_TRUE(captured && read);
   EXPECT_EQ(captured->pixel(4, 4), 0xff0000ffu);
   EXPECT_EQ(read->pixel(60, 4), 0x000080ffu);
+}
+
+TEST_F(GKitScreenTest, ACallbackMayTearTheRunnerDownAndStartAnotherShot) {
+  int shots = 0;
+  std::function<void(std::shared_ptr<Texture2D>)> again = [&](std::shared_ptr<Texture2D> t) {
+    ASSERT_TRUE(t);
+    if (++shots == 1) {
+      shell::CoroutineHelper::Destroy();  // as a restart's teardown does
+      shell::ScreenShots::ReadPixels("", again);
+    }
+  };
+  shell::ScreenShots::ReadPixels("", again);
+  world.step(3);
+  EXPECT_EQ(shots, 2);
 }
 
 TEST_F(GKitScreenTest, ScreenshotOfADestroyedCameraOrWithoutACallbackSaysSo) {

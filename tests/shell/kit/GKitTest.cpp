@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 #include <filesystem>
 #include <fstream>
 #include <tuple>
@@ -70,6 +71,18 @@ TEST(GKit, DaysCountCalendarDaysAndHoursCountWholeHours) {
             DateTime::DaysTo1970);
   // Before 1970 the day of a time is still the calendar day it lies on.
   EXPECT_EQ(GKit::GetNaturalDaysCount(DateTime::FromParts(1969, 12, 31, 23, 0), DateTime::FromParts(1970, 1, 1)), 1);
+}
+
+TEST(GKit, DateTimesStayWithinTheCalendar) {
+  const DateTime d = DateTime::FromParts(2027, 1, 1);
+  EXPECT_EQ(d.addSeconds(1e300).ticksSinceEpoch(), DateTime::MaxTicks);
+  EXPECT_EQ(d.addSeconds(-1e300).ticksSinceEpoch(), DateTime::MinTicks);
+  EXPECT_EQ(d.addSeconds(NAN), d);
+  EXPECT_EQ(DateTime::FromTicksSinceEpoch(DateTime::MaxTicks).year(), 9999);
+  EXPECT_EQ(DateTime::FromTicksSinceEpoch(DateTime::MinTicks).text(), "0001-01-01 00:00:00");
+  EXPECT_FALSE(DateTime::Valid(2027, 2, 29));
+  EXPECT_TRUE(DateTime::Valid(2028, 2, 29));
+  EXPECT_EQ(GKit::DateTimeToTimeStamp(DateTime::FromParts(9999, 1, 1)), INT32_MAX);  // saturates
 }
 
 TEST(GKit, IclockIsTheLowBitsOfUtcMilliseconds) {
