@@ -109,18 +109,14 @@ int32_t GKit::GetStringLength(std::string_view text) {
   int64_t total = 0;
   size_t i = 0;
   while (i < n) {
-    if (i + 8 <= n) {
-      uint64_t word;
-      std::memcpy(&word, p + i, 8);
-      if ((word & 0x8080808080808080ull) == 0) {
-        total += 8;
-        i += 8;
-        continue;
-      }
-    }
     const unsigned char b = p[i];
     if (b < 0x80) {
-      total += 1, i += 1;
+      uint64_t word;
+      if (i + 8 <= n && (std::memcpy(&word, p + i, 8), (word & 0x8080808080808080ull) == 0)) {
+        total += 8, i += 8;
+      } else {
+        total += 1, i += 1;
+      }
     } else if (b >= 0xC2 && b <= 0xDF && i + 1 < n && cont(i + 1)) {
       total += 2, i += 2;
     } else if (b >= 0xE0 && b <= 0xEF && i + 2 < n && cont(i + 1) && cont(i + 2) && (b != 0xE0 || p[i + 1] >= 0xA0)) {
