@@ -15,8 +15,10 @@
 namespace shell {
 namespace {
 
-// A padding width beyond any real label; a hostile format cannot make it allocate more.
+// A padding width beyond any real label, and a result beyond any real text: a hostile format cannot make
+// the call allocate more.
 constexpr size_t kMaxAlignment = 100000;
+constexpr size_t kMaxFormatted = size_t{16} << 20;
 
 int weight(const Utf16Units::Char& c) { return c.codePoint < 0x80 ? 1 : 2 * c.units(); }
 
@@ -65,6 +67,7 @@ bool placeholder(std::string_view format, size_t& at, const std::vector<std::str
   size_t width = static_cast<size_t>(std::abs(alignment));
   size_t units = width ? unitCount(value) : 0;
   size_t pad = units < width ? width - units : 0;
+  if (out.size() + pad + value.size() > kMaxFormatted) return fail(error, "the result would pass 16 MB");
   if (alignment > 0) out.append(pad, ' ');
   out += value;
   if (alignment < 0) out.append(pad, ' ');

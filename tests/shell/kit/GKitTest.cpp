@@ -146,7 +146,9 @@ TEST(GKit, FormatStrReplacesNumberedPlaceholders) {
   EXPECT_EQ(GKit::FormatStr("{{{0}}} {{x}}", {"v"}, &error), "{v} {x}");
   EXPECT_EQ(GKit::FormatStr("[{0,4}][{0,-4}]", {"\xe4\xbd\xa0"}, &error), "[   \xe4\xbd\xa0][\xe4\xbd\xa0   ]");
   EXPECT_EQ(GKit::FormatStr("{6}", {"0", "1", "2", "3", "4", "5", "6"}, &error), "6");
-  for (const char* bad : {"{1}", "{", "}", "{x}", "{0:N2}", "{0,}", "{0,9999999}", "{-1}"}) {
+  std::string flood;
+  for (int i = 0; i < 200; ++i) flood += "{0,99999}";
+  for (const char* bad : {"{1}", "{", "}", "{x}", "{0:N2}", "{0,}", "{0,9999999}", "{-1}", flood.c_str()}) {
     error.clear();
     EXPECT_EQ(GKit::FormatStr(bad, {"a"}, &error), std::nullopt) << bad;
     EXPECT_FALSE(error.empty()) << bad;
