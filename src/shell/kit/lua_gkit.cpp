@@ -24,7 +24,7 @@
 #include "shell/kit/CustomProfileLoader.h"
 #include "shell/kit/CustomProfilePresenter.h"
 #include "shell/kit/GKit.h"
-#include "shell/kit/GKitClass.h"
+#include "shell/kit/lua_gkit.h"
 #include "shell/kit/ScreenShots.h"
 
 namespace shell {

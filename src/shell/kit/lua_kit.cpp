@@ -8,7 +8,7 @@
 #include "platform/luavm/Class.h"
 #include "platform/luavm/Function.h"
 #include "shell/kit/ATTAuth.h"
-#include "shell/kit/GKitClass.h"
+#include "shell/kit/lua_gkit.h"
 #include "shell/kit/PhoneKit.h"
 
 namespace shell {

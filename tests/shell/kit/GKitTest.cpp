@@ -10,6 +10,7 @@
 
 #include "platform/engine/Application.h"
 #include "shell/kit/PhoneKit.h"
+#include "shell/kit/Utf16Units.h"
 #include "support/TempDir.h"
 
 
@@ -124,6 +125,28 @@ TEST(GKit, DisplayLengthAndCutCountUtf16Units) {
       {"", 0, ""},
   };
   for (const auto& c : cuts) EXPECT_EQ(GKit::GetStringCut(c.text, c.length), c.expected) << c.text << " " << c.length;
+}
+
+// The length's fast walk against the character walk every other text operation uses, on random bytes
+// biased toward the edges of UTF-8 (leads, continuations, overlongs, surrogates, the end of the text).
+TEST(GKit, DisplayLengthAgreesWithTheCharacterWalkOnAnyBytes) {
+  const unsigned char pieces[] = {'a', 0x7f, 0x80, 0xbf, 0xc0, 0xc1, 0xc2, 0xdf, 0xe0, 0xa0, 0xed, 0xef,
+                                  0xf0, 0x90, 0xf4, 0x8f, 0xf5, 0xff, 0x9f};
+  uint32_t seed = 12345;
+  for (int round = 0; round < 3000; ++round) {
+    std::string text;
+    const int size = static_cast<int>(seed % 40);
+    for (int i = 0; i < size; ++i) {
+      seed = seed * 1103515245u + 12345u;
+      text.push_back(static_cast<char>(pieces[(seed >> 16) % sizeof pieces]));
+    }
+    seed = seed * 1103515245u + 12345u;
+    int64_t expected = 0;
+    shell::Utf16Units::forEach(text, [&](const shell::Utf16Units::Char& c) {
+      expected += c.codePoint < 0x80 ? 1 : 2 * c.units();
+    });
+    ASSERT_EQ(GKit::GetStringLength(text), expected) << testing::PrintToString(text);
+  }
 }
 
 TEST(GKit, EscapesAndEmojiRulesWorkOnSurrogates) {
