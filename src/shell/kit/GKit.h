@@ -107,6 +107,8 @@ class GKit {
   static std::optional<std::vector<std::string>> EncodeTextureToJPGAndBase64(const engine::Texture2D& texture,
                                                                              int32_t sliceSize, int32_t quality,
                                                                              std::string* error);
+  // Consecutive pieces of sliceSize characters, the last one holding the rest; none for an empty text.
+  static std::vector<std::string> CutIntoSlices(std::string_view text, size_t sliceSize);
   static std::shared_ptr<engine::Texture2D> GetRTPixels(const render::RenderTexture& target);
   // JPEG at quality 75, written atomically over `path`; false with an error line on failure.
   static bool SaveRenderTexureToJPG(const render::RenderTexture& target, const std::string& path);

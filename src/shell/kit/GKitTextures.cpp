@@ -63,11 +63,14 @@ std::optional<std::vector<std::string>> GKit::EncodeTextureToJPGAndBase64(const 
   }
   auto jpeg = engine::JpegEncoder::encode(texture, quality, error);
   if (!jpeg) return std::nullopt;
-  std::string text = Base64::encode(*jpeg);
+  return CutIntoSlices(Base64::encode(*jpeg), static_cast<size_t>(sliceSize));
+}
+
+std::vector<std::string> GKit::CutIntoSlices(std::string_view text, size_t sliceSize) {
   std::vector<std::string> slices;
-  const size_t slice = static_cast<size_t>(sliceSize);
-  slices.reserve((text.size() + slice - 1) / slice);
-  for (size_t at = 0; at < text.size(); at += slice) slices.push_back(text.substr(at, slice));
+  if (sliceSize == 0) return slices;
+  slices.reserve((text.size() + sliceSize - 1) / sliceSize);
+  for (size_t at = 0; at < text.size(); at += sliceSize) slices.emplace_back(text.substr(at, sliceSize));
   return slices;
 }
 

@@ -115,6 +115,13 @@ TEST(GKitTextures, CleanTransparentRegionReplacesFaintPixelsOfReadableTextures) 
   EXPECT_EQ(copy->pixel(1, 1), 0u) << "a clear pixel stays clear";
 }
 
+TEST(GKitTextures, SlicesAreWholePiecesAndTheRest) {
+  EXPECT_EQ(GKit::CutIntoSlices("0123456789", 4), (std::vector<std::string>{"0123", "4567", "89"}));
+  EXPECT_EQ(GKit::CutIntoSlices("01234567", 4), (std::vector<std::string>{"0123", "4567"}));
+  EXPECT_EQ(GKit::CutIntoSlices("012", 100), std::vector<std::string>{"012"});
+  EXPECT_TRUE(GKit::CutIntoSlices("", 4).empty());
+}
+
 TEST(GKitTextures, JpegExportDecodesBackToTheImageAndSlicesItsBase64) {
   // Flat colour blocks survive JPEG within a few levels.
   auto t = std::make_shared<Texture2D>("t", 32, 16);
