@@ -31,6 +31,7 @@ namespace fs = std::filesystem;
 constexpr const char* kCommonLayer = "common";
 constexpr const char* kShippedVersion = "v1";
 constexpr const char* kServerVersion = "v2";
+constexpr const char* kAvatars = "avatars";
 // What the SDK stand-ins answer the game, beside the versions in the demo game's folder.
 constexpr const char* kSdkScenario = "sdk-scenario.json";
 
@@ -134,6 +135,11 @@ int runDemoIn(const DemoOptions& options, const fs::path& work) {
   if (!offered) return 1;
   std::printf("demo: game server at %s\n", gameServerAddress.c_str());
 
+  // The players' profile pictures, beside the content the server offers.
+  if (std::error_code ec; fs::is_directory(game / kAvatars, ec)) {
+    fs::copy(game / kAvatars, work / kServerVersion / "server" / kAvatars, fs::copy_options::recursive, ec);
+    if (ec) std::fprintf(stderr, "demo: cannot copy the profile pictures: %s\n", ec.message().c_str());
+  }
   serve::ContentServer server((work / kServerVersion / "server").string());
   if (!server.start(0, &error)) {
     std::fprintf(stderr, "demo: cannot serve the content: %s\n", error.c_str());

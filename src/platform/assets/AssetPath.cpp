@@ -6,7 +6,7 @@
 namespace engine {
 namespace {
 
-constexpr std::array<std::string_view, 1> kImageExtensions = {".png"};
+constexpr std::array<std::string_view, 3> kImageExtensions = {".png", ".jpg", ".jpeg"};
 constexpr std::array<std::string_view, 6> kAudioExtensions = {".wav", ".ogg",  ".flac",
                                                               ".aif", ".aiff", ".mp3"};
 constexpr std::array<std::string_view, 9> kTextExtensions = {".txt", ".json", ".bytes", ".csv", ".xml",

@@ -3,6 +3,7 @@
 #include "platform/assets/AssetLoadContext.h"
 #include "platform/assets/BundleArchive.h"
 #include "platform/assets/Font.h"
+#include "platform/assets/ImageDecoder.h"
 #include "platform/engine/JsonText.h"
 
 namespace engine {
@@ -51,7 +52,7 @@ DecodedEntry EntryDecoder::decode(std::string name, std::string bytes) {
   entry.name = std::move(name);
   switch (entry.kind) {
     case EntryKind::Image:
-      entry.image = PngDecoder::decode(bytes, &entry.error);
+      entry.image = ImageDecoder::decode(bytes, &entry.error);
       break;
     case EntryKind::Audio:
       entry.audio = AudioInfoReader::read(bytes, &entry.error);

@@ -7,9 +7,6 @@
 namespace engine {
 namespace {
 
-// Refuses images whose pixels would not fit in 256 MiB: a tiny file can declare a huge size.
-constexpr uint64_t kMaxPixelBytes = uint64_t{256} << 20;
-
 void setError(std::string* error, std::string text) {
   if (error) *error = std::move(text);
 }
@@ -20,7 +17,7 @@ bool PngDecoder::isPng(std::string_view bytes) {
   return bytes.size() >= 8 && png_sig_cmp(reinterpret_cast<png_const_bytep>(bytes.data()), 0, 8) == 0;
 }
 
-std::optional<DecodedImage> PngDecoder::decode(std::string_view bytes, std::string* error) {
+std::optional<DecodedImage> PngDecoder::decode(std::string_view bytes, std::string* error, uint64_t maxPixelBytes) {
   if (!isPng(bytes)) {
     setError(error, "not a PNG image");
     return std::nullopt;
@@ -35,7 +32,7 @@ std::optional<DecodedImage> PngDecoder::decode(std::string_view bytes, std::stri
   }
   image.format = PNG_FORMAT_RGBA;
   uint64_t size = uint64_t{image.width} * image.height * 4;
-  if (image.width == 0 || image.height == 0 || size > kMaxPixelBytes) {
+  if (image.width == 0 || image.height == 0 || size > maxPixelBytes) {
     setError(error, "PNG image of " + std::to_string(image.width) + "x" + std::to_string(image.height) +
                         " pixels is too large");
     png_image_free(&image);

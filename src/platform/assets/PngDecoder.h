@@ -19,8 +19,13 @@ struct DecodedImage {
 class PngDecoder {
  public:
   static bool isPng(std::string_view bytes);
-  // The image, or none and `error` for bytes that are not a PNG, a damaged PNG or one too large to hold.
-  static std::optional<DecodedImage> decode(std::string_view bytes, std::string* error);
+  // Refused before decoding: a tiny file can declare a huge size.
+  static constexpr uint64_t kMaxPixelBytes = uint64_t{256} << 20;
+
+  // The image, or none and `error` for bytes that are not a PNG, a damaged PNG or one whose pixels would
+  // take more than `maxPixelBytes`.
+  static std::optional<DecodedImage> decode(std::string_view bytes, std::string* error,
+                                            uint64_t maxPixelBytes = kMaxPixelBytes);
 };
 
 }  // namespace engine

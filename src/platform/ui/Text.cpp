@@ -123,14 +123,18 @@ const render::TextLayout& Text::layoutAt(float pixelsPerUnit) {
 
 const render::TextLayout& Text::layout() { return layoutAt(lastPixelsPerUnit_); }
 
-std::string Text::linkAt(glm::vec2 worldPoint) {
+int Text::linkIndexAt(glm::vec2 worldPoint) {
   RectTransform* rt = rectTransform();
-  if (!rt || !std::isfinite(worldPoint.x) || !std::isfinite(worldPoint.y)) return {};
+  if (!rt || !std::isfinite(worldPoint.x) || !std::isfinite(worldPoint.y)) return -1;
   glm::vec2 local(transform()->InverseTransformPoint(glm::vec3(worldPoint, transform()->position().z)));
   const render::TextLayout& l = layout();
   int index = l.linkAt(local);
-  return index >= 0 && index < static_cast<int>(l.links().size()) ? l.links()[static_cast<size_t>(index)].id
-                                                                  : std::string();
+  return index >= 0 && index < static_cast<int>(l.links().size()) ? index : -1;
+}
+
+std::string Text::linkAt(glm::vec2 worldPoint) {
+  int index = linkIndexAt(worldPoint);
+  return index >= 0 ? layout().links()[static_cast<size_t>(index)].id : std::string();
 }
 
 void Text::populate(const GraphicDraw& draw, render::DrawList& out) {

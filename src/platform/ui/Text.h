@@ -53,6 +53,8 @@ class Text : public Graphic {
   float preferredHeight() { return layout().preferredHeight(); }
   // The id of the link under a world point (screen pixels for screen-space canvases), or "".
   std::string linkAt(glm::vec2 worldPoint);
+  // Its index among the text's links, or -1.
+  int linkIndexAt(glm::vec2 worldPoint);
 
   void populate(const GraphicDraw& draw, render::DrawList& out) override;
 

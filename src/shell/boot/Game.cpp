@@ -20,6 +20,7 @@
 #include "shell/core/Defines.h"
 #include "shell/core/MyAppInfo.h"
 #include "shell/kit/GKit.h"
+#include "shell/kit/CustomProfileLoader.h"
 #include "shell/kit/PhoneKit.h"
 #include "shell/lua/LuaFileLoader.h"
 #include "shell/sdk/GameSDK.h"
@@ -211,6 +212,7 @@ void Game::Cleanup() {
   });
   clearStep("HttpDownloadHelper.StopDownload", [] { HttpDownloadHelper::StopDownload(); });
   clearStep("CoroutineHelper.Destroy", [] { CoroutineHelper::Destroy(); });
+  clearStep("CustomProfileLoader.Clear", [] { CustomProfileLoader::Clear(); });
   clearStep("XUpdater.Clear", [] { XUpdater::Clear(); });
   clearStep("GameSDK.Clear", [] { GameSDK::Clear(); });
 }

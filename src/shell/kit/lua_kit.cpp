@@ -8,6 +8,7 @@
 #include "platform/luavm/Class.h"
 #include "platform/luavm/Function.h"
 #include "shell/kit/ATTAuth.h"
+#include "shell/kit/lua_gkit.h"
 #include "shell/kit/PhoneKit.h"
 
 namespace shell {
@@ -37,6 +38,9 @@ using Text = std::optional<std::string>;
 }  // namespace
 
 void registerKitClasses() {
+  describeGKit();
+  describeProfileClasses();
+
   luavm::Class<PhoneKit>("PhoneKit")
       .staticProperty<&PhoneKit::androidNativeClass>("androidNativeClass")
       .function<static_cast<Text (*)()>(&PhoneKit::DeviceUDID)>("DeviceUDID")

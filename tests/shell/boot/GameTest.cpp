@@ -19,6 +19,7 @@
 #include "shell/assets/XLoader.h"
 #include "shell/boot/BuiltInScenes.h"
 #include "shell/core/MyAppInfo.h"
+#include "shell/kit/CustomProfileLoader.h"
 #include "shell/kit/PhoneKit.h"
 #include "support/LogCapture.h"
 #include "support/TempDir.h"
@@ -166,6 +167,16 @@ TEST_F(GameTest, CleanupForgetsTheLocalisationFunctionsAndEmptiesTheSpriteGroups
     assert(CS.UILocalize.GetText('title') == 'title' and CS.UILocalize.spriteLocalizeFunc == nil)
     assert(not pcall(CS.UGUISpriteAnimation.AddSpriteToGroup, 0, nil), 'no groups are left')
   )");
+}
+
+TEST_F(GameTest, CleanupForgetsProfilePicturesAndStopsTheirDownloads) {
+  boot();
+  lua(R"(CS.CustomProfileLoader.SetBaseUrl("http://127.0.0.1:9/{0}/{1}.jpg"))");
+  shell::CustomProfileLoader::GetUserAvatar("1", "2");
+  ASSERT_TRUE(shell::CustomProfileLoader::isFetching("1"));
+  Game::Cleanup();
+  EXPECT_FALSE(shell::CustomProfileLoader::isFetching("1"));
+  EXPECT_EQ(engine::GameObject::Find("Game")->GetComponent<shell::CustomProfileLoader>()->taskCount(), 0u);
 }
 
 TEST_F(GameTest, ErrorsRaisedByLuaHandlersAreContainedAndLogged) {

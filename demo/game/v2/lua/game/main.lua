@@ -8,6 +8,7 @@ local Sdk = require("game.sdk")
 local Net = require("game.net")
 local Title = require("game.title")
 local ListScreen = require("game.list_screen")
+local Players = require("game.players")
 
 local Game = {}
 
@@ -66,6 +67,7 @@ function Game.start()
     print("game: banner " .. describe(CS.XLoader.Load("prefab/banner.prefab", "GameObject")))
     local logo = loadAsync("imagev1/logo.png", "Sprite")
     print("game: sprite " .. (logo and logo.name or "missing"))
+    Players.fetch()
     enterArena()
     openBonus()
     Sdk.run()
@@ -74,6 +76,7 @@ function Game.start()
       "hello from content version " .. version)
     Title.show()
     ListScreen.show()
+    Players.show()
     local started = CS.Time.time
     Yield(CS.WaitForSeconds(0.5))
     print(string.format("game: waited %.1f s", CS.Time.time - started))
