@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <exception>
 
+#include "networkdll.h"
 #include "platform/engine/Debug.h"
 #include "shell/net/NetworkLibrary.h"
 
@@ -11,39 +12,42 @@ namespace {
 
 using Ptr = void*;
 
-// The library's entry points, looked up on first use.
-NetworkEntry<Ptr()> getInstance{"NetMsg_getInstance"};
-NetworkEntry<void(Ptr)> createNewMessage{"NetMsg_createNewMessage"};
-NetworkEntry<void(Ptr)> sendMsg{"NetMsg_sendMsg"};
-NetworkEntry<void(Ptr)> loadMsg{"NetMsg_loadMsg"};
-NetworkEntry<void(Ptr)> releaseMsg{"NetMsg_releaseMsg"};
-NetworkEntry<void(Ptr)> beginStruct{"NetMsg_beginStruct"};
-NetworkEntry<void(Ptr)> endStruct{"NetMsg_endStruct"};
-NetworkEntry<int32_t(Ptr)> getCurrentMsgSize{"NetMsg_getCurrentMsgSize"};
-NetworkEntry<int32_t(Ptr)> getMsgSize{"NetMsg_getMsgSize"};
-NetworkEntry<int32_t(Ptr)> readInt{"NetMsg_readInt"};
-NetworkEntry<uint32_t(Ptr)> readUInt{"NetMsg_readUInt"};
-NetworkEntry<uint32_t(Ptr)> readUShort{"NetMsg_readUShort"};
-NetworkEntry<int32_t(Ptr)> readShort{"NetMsg_readShort"};
-NetworkEntry<double(Ptr)> readFloat{"NetMsg_readFloat"};
-NetworkEntry<double(Ptr)> readDouble{"NetMsg_readDouble"};
-NetworkEntry<int32_t(Ptr)> readBoolean{"NetMsg_readBoolean"};
-NetworkEntry<const char*(Ptr, int32_t*)> readStringRaw{"NetMsg_readString"};
-NetworkEntry<void(Ptr, int32_t)> writeInt{"NetMsg_writeInt"};
-NetworkEntry<void(Ptr, uint32_t)> writeUInt{"NetMsg_writeUInt"};
-NetworkEntry<void(Ptr, uint16_t)> writeUShort{"NetMsg_writeUShort"};
-NetworkEntry<void(Ptr, int16_t)> writeShort{"NetMsg_writeShort"};
-NetworkEntry<void(Ptr, float)> writeFloat{"NetMsg_writeFloat"};
-NetworkEntry<void(Ptr, double)> writeDouble{"NetMsg_writeDouble"};
-NetworkEntry<void(Ptr, int32_t)> writeBoolean{"NetMsg_writeBoolean"};
-NetworkEntry<void(Ptr, const char*, int32_t)> writeString{"NetMsg_writeString"};
-NetworkEntry<int32_t(Network::NativeCallback)> setNetworkCallback{"SetNetworkCallback"};
-NetworkEntry<int32_t(const char*, int32_t, int32_t, int32_t, int32_t)> connect{"CConnectionMgr_connectToServer"};
-NetworkEntry<void(int32_t, int32_t)> reconnect{"CConnectionMgr_reconnectToServer"};
-NetworkEntry<void(double)> updateNetMsg{"CConnectionMgr_updateNetMsg"};
-NetworkEntry<int32_t()> hasPendingMsg{"CConnectionMgr_hasPendingMsg"};
-NetworkEntry<void()> closeConnection{"CConnectionMgr_closeConnection"};
-NetworkEntry<void(const char*)> initCrypto{"CConnectionMgr_initCrypto"};
+// The library's entry points, looked up on first use, each typed by the library's own declaration so
+// that a changed signature fails to compile here rather than call through a mismatched pointer.
+#define ENTRY(variable, function) NetworkEntry<decltype(::function)> variable{#function}
+ENTRY(getInstance, NetMsg_getInstance);
+ENTRY(createNewMessage, NetMsg_createNewMessage);
+ENTRY(sendMsg, NetMsg_sendMsg);
+ENTRY(loadMsg, NetMsg_loadMsg);
+ENTRY(releaseMsg, NetMsg_releaseMsg);
+ENTRY(beginStruct, NetMsg_beginStruct);
+ENTRY(endStruct, NetMsg_endStruct);
+ENTRY(getCurrentMsgSize, NetMsg_getCurrentMsgSize);
+ENTRY(getMsgSize, NetMsg_getMsgSize);
+ENTRY(readInt, NetMsg_readInt);
+ENTRY(readUInt, NetMsg_readUInt);
+ENTRY(readUShort, NetMsg_readUShort);
+ENTRY(readShort, NetMsg_readShort);
+ENTRY(readFloat, NetMsg_readFloat);
+ENTRY(readDouble, NetMsg_readDouble);
+ENTRY(readBoolean, NetMsg_readBoolean);
+ENTRY(readStringRaw, NetMsg_readString);
+ENTRY(writeInt, NetMsg_writeInt);
+ENTRY(writeUInt, NetMsg_writeUInt);
+ENTRY(writeUShort, NetMsg_writeUShort);
+ENTRY(writeShort, NetMsg_writeShort);
+ENTRY(writeFloat, NetMsg_writeFloat);
+ENTRY(writeDouble, NetMsg_writeDouble);
+ENTRY(writeBoolean, NetMsg_writeBoolean);
+ENTRY(writeString, NetMsg_writeString);
+ENTRY(setNetworkCallback, SetNetworkCallback);
+ENTRY(connect, CConnectionMgr_connectToServer);
+ENTRY(reconnect, CConnectionMgr_reconnectToServer);
+ENTRY(updateNetMsg, CConnectionMgr_updateNetMsg);
+ENTRY(hasPendingMsg, CConnectionMgr_hasPendingMsg);
+ENTRY(closeConnection, CConnectionMgr_closeConnection);
+ENTRY(initCrypto, CConnectionMgr_initCrypto);
+#undef ENTRY
 
 // Calls the entry point; a missing library or function gives the result type's zero.
 template <class R, class... P, class... A>
