@@ -29,7 +29,7 @@ class PointerInput {
   const PointerEventData* pointer(int pointerId) const;
 
  private:
-  PointerEventData& data(int pointerId, bool& created);
+  std::shared_ptr<PointerEventData> data(int pointerId, bool& created);
   void castInto(PointerEventData& pointer);
   void press(PointerEventData& pointer);
   void release(PointerEventData& pointer, bool isTouch);
@@ -40,7 +40,9 @@ class PointerInput {
   void deselectIfChanged(engine::GameObject* current, BaseEventData& data);
 
   EventSystem& system_;
-  std::map<int, std::unique_ptr<PointerEventData>> pointers_;
+  std::map<int, std::shared_ptr<PointerEventData>> pointers_;
+  // Set when the event system is turned off from inside a handler: this frame's processing ends.
+  bool stopped_ = false;
   glm::vec2 lastMouse_{0.0f};
   bool mouseSeen_ = false;
 };
