@@ -16,6 +16,11 @@ namespace engine {
 class Texture2D : public Asset {
  public:
   static constexpr const char* kTypeName = "Texture2D";
+  // The largest side a texture or render target may have, as a phone's GPU takes them.
+  static constexpr int kMaxSize = 16384;
+  static bool sizeAllowed(int width, int height) {
+    return width >= 1 && height >= 1 && width <= kMaxSize && height <= kMaxSize;
+  }
 
   Texture2D(std::string name, DecodedImage image);
   // A transparent black, readable texture; a size below 1 becomes 1.
