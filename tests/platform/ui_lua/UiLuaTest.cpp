@@ -139,6 +139,16 @@ TEST_F(UiLuaTest, ScreenBuiltFromLuaTakesClicks) {
   tap({100, 100});
   EXPECT_EQ(clicks(), 12);
   EXPECT_EQ(okButton()->onClick().listenerCount(), 0u);
+
+  // A listener that fails is logged with its control; the listeners after it still run.
+  run(R"(
+    button.onClick:AddListener(function() error("no such screen") end)
+    button.onClick:AddListener(countClick)
+  )");
+  tap({100, 100});
+  EXPECT_EQ(clicks(), 13);
+  EXPECT_TRUE(log.containsError("[Button] a listener of OK failed: "));
+  EXPECT_TRUE(log.containsError("no such screen"));
 }
 
 TEST_F(UiLuaTest, ToggleReportsEveryChange) {
