@@ -60,10 +60,8 @@ DecodedEntry EntryDecoder::decode(std::string name, std::string bytes) {
       entry.bytes = std::move(bytes);
       break;
     case EntryKind::Font:
-      if (Font::looksLikeFont(bytes))
-        entry.bytes = std::move(bytes);
-      else
-        entry.error = "not a TrueType or OpenType font";
+      entry.error = Font::fileFault(bytes);
+      if (entry.ok()) entry.bytes = std::move(bytes);
       break;
     case EntryKind::Scene:
     case EntryKind::Document: {
