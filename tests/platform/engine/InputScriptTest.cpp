@@ -124,8 +124,8 @@ TEST(InputScriptTest, QuitEndsTheRunInItsFrameAfterItsInput) {
 }
 
 TEST(InputScriptTest, FocusAndPauseReachComponentsInTheirFrames) {
-  engine::testing::World world;
   std::vector<std::string> journal;
+  engine::testing::World world;
   engine::GameObject::Create("App")->AddComponent<enginetest::Recorder>(&journal, "app");
   InputScriptPlayer player(parse(R"({"events": [
       {"frame": 2, "pause": true}, {"frame": 2, "focus": false},
