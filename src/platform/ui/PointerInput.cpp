@@ -102,7 +102,11 @@ void PointerInput::press(PointerEventData& pointer) {
   if (stopped_) return;
 
   engine::GameObject* pressed = ExecuteEvents::ExecuteHierarchy(over, pointer, EventType::PointerDown);
-  if (stopped_) return;
+  if (stopped_) {
+    // The cancel came before this press was noted: end it as the cancel ends the others.
+    if (auto* p = engine::refOf(pressed).get()) ExecuteEvents::Execute(p, pointer, EventType::PointerUp);
+    return;
+  }
   if (!pressed) pressed = ExecuteEvents::GetEventHandler(over, EventType::PointerClick);
 
   double now = engine::Time::unscaledTime();
@@ -123,23 +127,26 @@ void PointerInput::press(PointerEventData& pointer) {
 
 void PointerInput::release(PointerEventData& pointer, bool isTouch) {
   engine::GameObject* over = pointer.pointerCurrentRaycast.gameObject.get();
+  // From its up on, through the click or drop that follow it, the press has ended.
+  ending_ = {&pointer, EventType::PointerUp};
   if (auto* pressed = pointer.pointerPress.get()) ExecuteEvents::Execute(pressed, pointer, EventType::PointerUp);
-  if (stopped_) return;
-
-  engine::GameObject* clickHandler = ExecuteEvents::GetEventHandler(over, EventType::PointerClick);
-  engine::GameObject* pressed = pointer.pointerPress.get();
-  if (pressed && pressed == clickHandler && pointer.eligibleForClick) {
-    ExecuteEvents::Execute(pressed, pointer, EventType::PointerClick);
-  } else if (pointer.pointerDrag && pointer.dragging) {
-    ExecuteEvents::ExecuteHierarchy(over, pointer, EventType::Drop);
+  if (!stopped_) {
+    engine::GameObject* clickHandler = ExecuteEvents::GetEventHandler(over, EventType::PointerClick);
+    engine::GameObject* pressed = pointer.pointerPress.get();
+    if (pressed && pressed == clickHandler && pointer.eligibleForClick) {
+      ExecuteEvents::Execute(pressed, pointer, EventType::PointerClick);
+    } else if (pointer.pointerDrag && pointer.dragging) {
+      ExecuteEvents::ExecuteHierarchy(over, pointer, EventType::Drop);
+    }
   }
+  ending_ = {};
   if (stopped_) return;
   pointer.eligibleForClick = false;
   pointer.pointerPress.reset();
   pointer.rawPointerPress.reset();
 
   if (auto* dragged = pointer.pointerDrag.get(); dragged && pointer.dragging)
-    ExecuteEvents::Execute(dragged, pointer, EventType::EndDrag);
+    sendEnding(dragged, pointer, EventType::EndDrag);
   pointer.dragging = false;
   pointer.pointerDrag.reset();
   if (stopped_) return;
@@ -152,6 +159,12 @@ void PointerInput::release(PointerEventData& pointer, bool isTouch) {
   }
 }
 
+void PointerInput::sendEnding(engine::GameObject* target, PointerEventData& pointer, EventType type) {
+  ending_ = {&pointer, type};
+  ExecuteEvents::Execute(target, pointer, type);
+  ending_ = {};
+}
+
 void PointerInput::drag(PointerEventData& pointer) {
   engine::GameObject* dragged = pointer.pointerDrag.get();
   if (!pointer.IsPointerMoving() || !dragged) return;
@@ -159,15 +172,20 @@ void PointerInput::drag(PointerEventData& pointer) {
     float threshold = static_cast<float>(system_.pixelDragThreshold());
     glm::vec2 moved = pointer.position - pointer.pressPosition;
     if (!pointer.useDragThreshold || moved.x * moved.x + moved.y * moved.y >= threshold * threshold) {
+      engine::Ref<engine::GameObject> target = pointer.pointerDrag;
       ExecuteEvents::Execute(dragged, pointer, EventType::BeginDrag);
-      if (stopped_) return;
+      if (stopped_) {
+        // As in press: the cancel did not know this drag had begun.
+        if (auto* d = target.get()) ExecuteEvents::Execute(d, pointer, EventType::EndDrag);
+        return;
+      }
       pointer.dragging = true;
     }
   }
   if (!pointer.dragging) return;
   // Once dragging, the press no longer ends in a click.
   if (auto* pressed = pointer.pointerPress.get(); pressed && pressed != dragged) {
-    ExecuteEvents::Execute(pressed, pointer, EventType::PointerUp);
+    sendEnding(pressed, pointer, EventType::PointerUp);
     if (stopped_) return;
     pointer.eligibleForClick = false;
     pointer.pointerPress.reset();
@@ -263,8 +281,12 @@ void PointerInput::cancelAll() {
   auto pointers = std::move(pointers_);
   pointers_.clear();
   for (auto& [id, p] : pointers) {
-    if (auto* pressed = p->pointerPress.get()) ExecuteEvents::Execute(pressed, *p, EventType::PointerUp);
-    if (auto* dragged = p->pointerDrag.get(); dragged && p->dragging)
+    // What a handler turned input off from is not sent again.
+    const bool upSent = ending_.pointer == p.get() && ending_.type == EventType::PointerUp;
+    const bool endDragSent = ending_.pointer == p.get() && ending_.type == EventType::EndDrag;
+    if (auto* pressed = p->pointerPress.get(); pressed && !upSent)
+      ExecuteEvents::Execute(pressed, *p, EventType::PointerUp);
+    if (auto* dragged = p->pointerDrag.get(); dragged && p->dragging && !endDragSent)
       ExecuteEvents::Execute(dragged, *p, EventType::EndDrag);
     p->pointerPress.reset();
     p->pointerDrag.reset();

@@ -214,6 +214,12 @@ TEST_P(InputOffTest, InsideAPointerHandlerStopsTheEventSystemCleanly) {
   // What the cancel itself ends (up, end drag, exit) is all that follows.
   for (const auto& e : after)
     EXPECT_THAT(e, ::testing::AnyOf("Button:Up", "Button:EndDrag", "Button:Exit")) << "after turning off";
+  // Every press and drag that began is ended, while the button is there to hear it.
+  if (how != Off::SceneLoaded) {
+    auto count = [&](const char* e) { return std::count(events.begin(), events.end(), e); };
+    EXPECT_EQ(count("Button:Down"), count("Button:Up"));
+    EXPECT_EQ(count("Button:BeginDrag"), count("Button:EndDrag"));
+  }
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, InputOffTest,
