@@ -222,12 +222,24 @@ TEST_P(InputOffTest, InsideAPointerHandlerStopsTheEventSystemCleanly) {
   }
 }
 
+std::string offName(const ::testing::TestParamInfo<InputOffTest::ParamType>& info) {
+  const char* how[] = {"Disabled", "Deactivated", "DestroyedAtOnce", "SceneLoaded"};
+  ui::EventType when = std::get<0>(info.param);
+  std::string name = when == ui::EventType::PointerDown    ? "Down"
+                     : when == ui::EventType::PointerUp    ? "Up"
+                     : when == ui::EventType::PointerClick ? "Click"
+                     : when == ui::EventType::BeginDrag    ? "BeginDrag"
+                                                           : "Drag";
+  return name + "_" + how[static_cast<int>(std::get<1>(info.param))];
+}
+
 INSTANTIATE_TEST_SUITE_P(Cases, InputOffTest,
                          ::testing::Combine(::testing::Values(ui::EventType::PointerDown, ui::EventType::PointerUp,
                                                               ui::EventType::PointerClick, ui::EventType::BeginDrag,
                                                               ui::EventType::Drag),
                                             ::testing::Values(Off::Disabled, Off::Deactivated, Off::DestroyedAtOnce,
-                                                              Off::SceneLoaded)));
+                                                              Off::SceneLoaded)),
+                         offName);
 
 TEST(Layers, NamesMasksAndUserLayers) {
   engine::testing::World world;

@@ -112,9 +112,15 @@ TEST_P(ScrollRectGoneTest, MidDragTheDragGoesOnHarmlessly) {
   EXPECT_FALSE(scroll->isDragging());
 }
 
+std::string goneName(const ::testing::TestParamInfo<Gone>& info) {
+  const char* names[] = {"ContentDestroyed", "ContentDestroyedAtOnce", "ContentUnset", "ViewportDestroyedAtOnce"};
+  return names[static_cast<int>(info.param)];
+}
+
 INSTANTIATE_TEST_SUITE_P(Cases, ScrollRectGoneTest,
                          ::testing::Values(Gone::ContentDestroyed, Gone::ContentDestroyedAtOnce, Gone::ContentUnset,
-                                           Gone::ViewportDestroyedAtOnce));
+                                           Gone::ViewportDestroyedAtOnce),
+                         goneName);
 
 TEST_F(ScrollRectTest, ContentReplacedMidDragFollowsTheFingerFromWhereItIs) {
   glm::vec2 at{200, 150};
