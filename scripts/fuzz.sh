@@ -14,7 +14,10 @@ CC=clang CXX=clang++ bash "$root/scripts/build.sh" "$dir" -DCMAKE_BUILD_TYPE=Rel
 export UBSAN_OPTIONS="suppressions=$root/fuzz/ubsan.supp:print_stacktrace=1${UBSAN_OPTIONS:+:$UBSAN_OPTIONS}"
 
 # Seeds from the packed test fixture (the pack tool is part of every build): its checklist, bundle files,
-# scrambled scripts and asset sources (behind the byte that picks the entry kind, see asset_document).
+# scrambled scripts and asset sources (behind the byte that picks the entry kind, see asset_document),
+# and each asset tree of the fixture and the demo as the entry list of bundle_content.
+# The script harness covers the descrambler and Lua's parser as the system's Lua library has them: that
+# library is not built with coverage instrumentation, so the fuzzer is guided by the descrambler alone.
 packed="$dir/packed/basic"
 if [ ! -f "$packed/package/checklist" ] && [ -x "$dir/tools/pack/packtool" ]; then
   ASAN_OPTIONS=detect_leaks=0 "$dir/tools/pack/packtool" "$root/tests/fixtures/basic" "$packed" >/dev/null
@@ -33,6 +36,21 @@ if [ -f "$packed/package/checklist" ]; then
     { printf "$kind"; cat "$source"; } > "$dir/seeds/asset_document/$((i++))"
   done < <(find "$root/tests/fixtures/basic/assets" -type f)
 fi
+
+seed_entries() {  # seed_entries ASSET_ROOT SEED: the files under ASSET_ROOT as bundle_content's entry list
+  local top=$1 first=1
+  : > "$2"
+  while IFS= read -r file; do
+    [ $first -eq 1 ] || printf '\n~~entry~~\n' >> "$2"
+    first=0
+    { printf '%s\n' "${file#"$top"/}"; cat "$file"; } >> "$2"
+  done < <(find "$top" -type f | sort)
+}
+mkdir -p "$dir/seeds/bundle_content"
+n=0
+for assets in "$root/tests/fixtures/basic/assets" "$root"/demo/*/assets "$root"/demo/game/*/assets; do
+  if [ -d "$assets" ]; then seed_entries "$assets" "$dir/seeds/bundle_content/$((n++))"; fi
+done
 
 names=("$@")
 if [ ${#names[@]} -eq 0 ]; then

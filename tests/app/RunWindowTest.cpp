@@ -109,6 +109,29 @@ TEST_F(RunWindowTest, HeadlessRunsCaptureFramesAndRefuseBadSetUps) {
             std::string::npos)
       << malformed.err;
 
+  // Sizes no screen has, and a capture of every 0th frame, are refused before anything is made.
+  struct BadOption {
+    std::vector<std::string> args;
+    std::string error;
+  } badOptions[] = {
+      {{"--size", "100000x100000"}, "--size: each side must be 1 to 16384 pixels, not 100000x100000"},
+      {{"--size", "16385x10"}, "each side must be 1 to 16384 pixels"},
+      {{"--size", "99999999999x10"}, "expected WIDTHxHEIGHT in pixels"},
+      {{"--capture", (dir / "frames").string(), "--capture-every", "0"},
+       "--capture-every: a whole number of frames from 1 is expected, not 0"},
+      {{"--capture", (dir / "frames").string(), "--capture-every", "1.5"}, "not 1.5"},
+  };
+  for (const auto& bad : badOptions) {
+    SCOPED_TRACE(bad.args[1]);
+    std::vector<std::string> args = {"run", "--package", (dir / "out/package").string(), "--data", (dir / "data").string(),
+                                      "--frames", "3"};
+    args.insert(args.end(), bad.args.begin(), bad.args.end());
+    auto refused = gameshell(args);
+    EXPECT_NE(refused.status, 0);
+    EXPECT_NE(refused.err.find(bad.error), std::string::npos) << refused.err;
+    EXPECT_EQ(refused.err.find("bad_alloc"), std::string::npos) << refused.err;
+  }
+
   auto noDisplay = gameshell(runArgs({"--window", "--frames", "3"}), {"DISPLAY=", "WAYLAND_DISPLAY="});
   EXPECT_EQ(noDisplay.status, 1);
   EXPECT_NE(noDisplay.err.find("[DesktopWindow.Open]"), std::string::npos) << noDisplay.err;

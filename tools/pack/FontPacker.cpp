@@ -12,8 +12,9 @@
 namespace pack {
 
 bool FontPacker::CheckFontFile(std::string_view bytes, std::string& error) {
-  if (engine::Font::looksLikeFont(bytes)) return true;
-  error = "is not a TrueType or OpenType font";
+  const std::string fault = engine::Font::fileFault(bytes);
+  if (fault.empty()) return true;
+  error = "is " + fault;
   return false;
 }
 

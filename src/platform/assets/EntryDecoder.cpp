@@ -33,9 +33,10 @@ void collectReferences(const rapidjson::Value& value, std::vector<std::string>& 
 
 }  // namespace
 
-DecodedEntry EntryDecoder::decode(const BundleArchive& archive, const std::string& name) {
+DecodedEntry EntryDecoder::decode(const BundleArchive& archive, const std::string& name,
+                                  BundleArchive::ReadBudget* budget) {
   std::string error;
-  auto bytes = archive.read(name, &error);
+  auto bytes = archive.read(name, &error, budget);
   if (!bytes) {
     DecodedEntry failed;
     failed.name = name;
@@ -61,10 +62,8 @@ DecodedEntry EntryDecoder::decode(std::string name, std::string bytes) {
       entry.bytes = std::move(bytes);
       break;
     case EntryKind::Font:
-      if (Font::looksLikeFont(bytes))
-        entry.bytes = std::move(bytes);
-      else
-        entry.error = "not a TrueType or OpenType font";
+      entry.error = Font::fileFault(bytes);
+      if (entry.ok()) entry.bytes = std::move(bytes);
       break;
     case EntryKind::Scene:
     case EntryKind::Document: {
@@ -85,12 +84,13 @@ DecodedEntry EntryDecoder::decode(std::string name, std::string bytes) {
 
 DecodedEntries EntryDecoder::decodeWithReferences(const BundleArchive& archive, const std::string& name) {
   DecodedEntries entries;
+  BundleArchive::ReadBudget budget;
   std::vector<std::string> pending{name};
   while (!pending.empty() && entries.size() < kMaxPrefetchedEntries) {
     std::string next = std::move(pending.back());
     pending.pop_back();
     if (entries.contains(next) || !archive.contains(next)) continue;
-    DecodedEntry entry = decode(archive, next);
+    DecodedEntry entry = decode(archive, next, &budget);
     if (entry.document) {
       for (auto& reference : referencedEntries(*entry.document)) pending.push_back(std::move(reference));
     }

@@ -11,11 +11,10 @@
 
 #include "platform/assets/AssetPath.h"
 #include "platform/assets/AudioInfoReader.h"
+#include "platform/assets/BundleArchive.h"
 #include "platform/assets/PngDecoder.h"
 
 namespace engine {
-
-class BundleArchive;
 
 // An entry read and decoded, ready for the main thread to make an asset of.
 struct DecodedEntry {
@@ -36,10 +35,12 @@ using DecodedEntries = std::map<std::string, DecodedEntry, std::less<>>;
 // background thread.
 class EntryDecoder {
  public:
-  static DecodedEntry decode(const BundleArchive& archive, const std::string& name);
+  // Reads within `budget` (a budget of its own when none is given).
+  static DecodedEntry decode(const BundleArchive& archive, const std::string& name,
+                             BundleArchive::ReadBudget* budget = nullptr);
   static DecodedEntry decode(std::string name, std::string bytes);
   // The entry and, for documents, the entries of this archive that it references, and theirs, so that
-  // creating the asset on the main thread needs no further reads.
+  // creating the asset on the main thread needs no further reads. They are one load: one budget.
   static DecodedEntries decodeWithReferences(const BundleArchive& archive, const std::string& name);
   // Entry names of every asset reference ({"$asset": path}) anywhere in a document.
   static std::vector<std::string> referencedEntries(const rapidjson::Value& document);

@@ -18,7 +18,9 @@ class Font : public Asset {
 
   Font(std::string name, std::shared_ptr<const std::string> bytes, int faceIndex = 0);
 
-  // Whether `bytes` start like a TrueType, OpenType or collection file.
+  // What makes `bytes` no usable TrueType, OpenType or collection file ("" when nothing): not such a
+  // file, or one cut short (a table, as its directory lists it, runs past the end).
+  static std::string fileFault(std::string_view bytes);
   static bool looksLikeFont(std::string_view bytes);
 
   const std::shared_ptr<const std::string>& bytes() const { return bytes_; }

@@ -1,6 +1,7 @@
 #include "platform/assets/Sprite.h"
 
 #include "platform/assets/SpriteAtlas.h"
+#include "platform/assets/SpriteAtlasManager.h"
 #include "platform/engine/Debug.h"
 
 namespace engine {
@@ -22,6 +23,19 @@ bool Sprite::bindTo(const SpriteAtlas& atlas) {
   pivot_ = packed->pivot();
   border_ = packed->border();
   return true;
+}
+
+void Sprite::reportUnbound() const {
+  if (SpriteAtlasManager::isRequested(atlasTag_)) {
+    if (unboundReported_ != Reported::Nothing) return;
+    unboundReported_ = Reported::Waiting;
+    Debug::LogWarning("[SpriteMesh] sprite {0} has no texture yet (atlas {1} not loaded)", name(), atlasTag_);
+    return;
+  }
+  if (unboundReported_ == Reported::Missing) return;
+  unboundReported_ = Reported::Missing;
+  Debug::LogError("[SpriteMesh] sprite {0} has no texture: atlas {1} is not loaded and is not coming", name(),
+                  atlasTag_);
 }
 
 }  // namespace engine

@@ -44,6 +44,9 @@ class Sprite : public Asset {
   // Takes texture, rectangle and pivot from the atlas's sprite of this one's packed name; false (with
   // an error log line) when the atlas has no such sprite.
   bool bindTo(const SpriteAtlas& atlas);
+  // Says, once, that an unbound sprite cannot be drawn yet: a warning while its atlas is being
+  // requested, an error once no request for it is outstanding (it will not come by itself).
+  void reportUnbound() const;
 
  private:
   std::shared_ptr<Texture2D> texture_;
@@ -52,6 +55,8 @@ class Sprite : public Asset {
   glm::vec4 border_{0.0f};
   std::string atlasTag_;
   std::string packedName_;
+  enum class Reported : uint8_t { Nothing, Waiting, Missing };
+  mutable Reported unboundReported_ = Reported::Nothing;
 };
 
 }  // namespace engine

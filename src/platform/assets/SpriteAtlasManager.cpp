@@ -101,6 +101,8 @@ void SpriteAtlasManager::requestAtlas(const std::string& tag, AtlasCallback done
   for (auto& [id, handler] : handlers) handler(tag, callback);
 }
 
+bool SpriteAtlasManager::isRequested(const std::string& tag) { return state().outstanding.contains(tag); }
+
 void SpriteAtlasManager::reset() {
   auto& s = state();
   s.atlases.clear();

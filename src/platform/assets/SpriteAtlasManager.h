@@ -46,6 +46,8 @@ class SpriteAtlasManager {
   // Asks the handlers for the atlas of `tag`. `done` is called once: with the atlas (at once if it is
   // loaded already), or with none when every handler answered none or nobody listens.
   static void requestAtlas(const std::string& tag, AtlasCallback done = nullptr);
+  // Whether a request for the atlas of `tag` is waiting for its answer.
+  static bool isRequested(const std::string& tag);
   // Forgets atlases, waiting sprites and outstanding requests (handlers stay).
   static void reset();
 };

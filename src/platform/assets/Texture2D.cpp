@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <new>
 
 #include "platform/engine/Debug.h"
 
@@ -88,13 +89,21 @@ bool Texture2D::SetPixels(const std::vector<Color>& colors) {
 }
 
 bool Texture2D::Reinitialize(int width, int height) {
-  if (width < 1 || height < 1) {
-    Debug::LogError("[Texture2D.Reinitialize] texture {0}: bad size {1}x{2}", name(), width, height);
+  if (!sizeAllowed(width, height)) {
+    Debug::LogError("[Texture2D.Reinitialize] texture {0}: bad size {1}x{2} (1 to {3} pixels a side)", name(), width,
+                    height, kMaxSize);
+    return false;
+  }
+  std::vector<uint8_t> pixels;
+  try {
+    pixels.assign(static_cast<size_t>(width) * height * 4, 0);
+  } catch (const std::bad_alloc&) {
+    Debug::LogError("[Texture2D.Reinitialize] texture {0}: no memory for {1}x{2} pixels", name(), width, height);
     return false;
   }
   width_ = width;
   height_ = height;
-  pixels_.assign(static_cast<size_t>(width) * height * 4, 0);
+  pixels_.swap(pixels);
   return true;
 }
 

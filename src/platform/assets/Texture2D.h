@@ -7,6 +7,7 @@
 #include "platform/assets/Asset.h"
 #include "platform/assets/PngDecoder.h"
 #include "platform/engine/Color.h"
+#include "platform/engine/Screen.h"
 
 namespace engine {
 
@@ -16,6 +17,9 @@ namespace engine {
 class Texture2D : public Asset {
  public:
   static constexpr const char* kTypeName = "Texture2D";
+  // The largest side a texture or render target may have: as large as the largest screen.
+  static constexpr int kMaxSize = Screen::kMaxSide;
+  static bool sizeAllowed(int width, int height) { return Screen::resolutionAllowed(width, height); }
 
   Texture2D(std::string name, DecodedImage image);
   // A transparent black, readable texture; a size below 1 becomes 1.

@@ -12,6 +12,8 @@
 #include "platform/engine/FrameHooks.h"
 #include "platform/engine/Input.h"
 #include "platform/engine/JsonText.h"
+#include "platform/engine/MainThread.h"
+#include "platform/engine/Player.h"
 #include "platform/engine/Time.h"
 #include "platform/engine/Touch.h"
 
@@ -76,11 +78,21 @@ void expand(const rapidjson::Value& event, std::vector<Action>& out) {
   const int finger = integer(event, "finger", 0, 0, kMaxFingers - 1);
   const int button = integer(event, "button", 0, 0, 2);
 
+  static constexpr std::array kActions = {"tap", "drag", "click", "mouseMove", "mouseDown", "mouseUp", "key",
+                                          "keyDown", "keyUp", "focus", "pause", "quit"};
+  static constexpr std::array kSettings = {"frame", "finger", "button", "frames"};
   int kinds = 0;
-  for (const char* name : {"tap", "drag", "click", "mouseMove", "mouseDown", "mouseUp", "key", "keyDown", "keyUp", "quit"})
-    kinds += event.HasMember(name) ? 1 : 0;
+  for (const char* name : kActions) kinds += event.HasMember(name) ? 1 : 0;
+  // A misspelt member would otherwise be dropped and its default used in silence.
+  for (const auto& m : event.GetObject()) {
+    const std::string name = JsonText::String(m.name);
+    auto known = [&name](const char* k) { return name == k; };
+    if (std::none_of(kActions.begin(), kActions.end(), known) && std::none_of(kSettings.begin(), kSettings.end(), known))
+      throw Fault{"unknown member \"" + name + "\""};
+  }
   if (kinds != 1)
-    throw Fault{"an event needs exactly one of tap, drag, click, mouseMove, mouseDown, mouseUp, key, keyDown, keyUp, quit"};
+    throw Fault{"an event needs exactly one of tap, drag, click, mouseMove, mouseDown, mouseUp, key, keyDown, keyUp, focus, "
+                "pause, quit"};
 
   auto add = [&](int64_t f, Action::Kind kind, int id, glm::vec2 at = {}, KeyCode k = KeyCode::None) {
     out.push_back({f, kind, id, at, k});
@@ -120,6 +132,12 @@ void expand(const rapidjson::Value& event, std::vector<Action>& out) {
     add(frame, Action::KeyDown, 0, {}, key(*it));
   } else if (const auto* it = member(event, "keyUp")) {
     add(frame, Action::KeyUp, 0, {}, key(*it));
+  } else if (const auto* it = member(event, "focus")) {
+    if (!it->IsBool()) throw Fault{"\"focus\" must be true or false"};
+    add(frame, it->GetBool() ? Action::FocusGained : Action::FocusLost, 0);
+  } else if (const auto* it = member(event, "pause")) {
+    if (!it->IsBool()) throw Fault{"\"pause\" must be true or false"};
+    add(frame, it->GetBool() ? Action::Paused : Action::Resumed, 0);
   } else {
     const auto& quit = event["quit"];
     if (!quit.IsBool()) throw Fault{"\"quit\" must be true or false"};
@@ -237,6 +255,11 @@ void InputScriptPlayer::play() {
       case Action::MouseUp: Input::injectMouseButtonUp(a.id); break;
       case Action::KeyDown: Input::injectKeyDown(a.key); break;
       case Action::KeyUp: Input::injectKeyUp(a.key); break;
+      // Raised at the start of the action's frame, with the input of that frame.
+      case Action::FocusGained: MainThread::post([] { Player::sendApplicationFocus(true); }); break;
+      case Action::FocusLost: MainThread::post([] { Player::sendApplicationFocus(false); }); break;
+      case Action::Paused: MainThread::post([] { Player::sendApplicationPause(true); }); break;
+      case Action::Resumed: MainThread::post([] { Player::sendApplicationPause(false); }); break;
       case Action::Quit: Application::Quit(); break;
     }
   }

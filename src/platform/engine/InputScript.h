@@ -19,14 +19,19 @@ namespace engine {
 //     {"frame": 30, "tap": [540, 960]},
 //     {"frame": 60, "drag": [[100, 200], [400, 200]], "frames": 10},
 //     {"frame": 90, "key": "Escape"},
+//     {"frame": 100, "pause": true},
 //     {"frame": 120, "quit": true}]}
 //
 // Positions are screen pixels from the bottom-left corner. Each event becomes low-level actions on the
-// frames they happen in (a tap: the finger goes down in its frame and up in the next).
+// frames they happen in (a tap: the finger goes down in its frame and up in the next); focus and pause
+// reach components as the application events of their frame.
 class InputScript {
  public:
   struct Action {
-    enum Kind { TouchBegan, TouchMoved, TouchEnded, MouseMove, MouseDown, MouseUp, KeyDown, KeyUp, Quit };
+    enum Kind {
+      TouchBegan, TouchMoved, TouchEnded, MouseMove, MouseDown, MouseUp, KeyDown, KeyUp,
+      FocusGained, FocusLost, Paused, Resumed, Quit
+    };
     int64_t frame = 0;
     Kind kind = Quit;
     int id = 0;  // the finger of a touch, the button of the mouse

@@ -2,6 +2,7 @@
 
 #include <chrono>
 #include <thread>
+#include <utility>
 
 #include "platform/engine/Application.h"
 #include "platform/engine/Component.h"
@@ -33,6 +34,9 @@ struct LoopState {
   bool hasPreviousFrame = false;
   Clock::time_point previousFrame;
   bool quitSent = false;
+  // What the application events last said: each is raised when it changes.
+  bool focused = true;
+  bool paused = false;
   std::function<void()> renderStep;
 };
 
@@ -116,15 +120,18 @@ int64_t Player::run(const RunLimits& limits) {
       std::this_thread::sleep_until(nextFrame);
     }
   }
-  if (Application::isQuitting()) sendApplicationQuit();
+  // However the run ends (a quit, its frame or time limit), the content hears that it does.
+  sendApplicationQuit();
   return frames;
 }
 
 void Player::sendApplicationFocus(bool focused) {
+  if (std::exchange(loop().focused, focused) == focused) return;
   Lifecycle::forEachActive([focused](Component& c) { c.OnApplicationFocus(focused); });
 }
 
 void Player::sendApplicationPause(bool paused) {
+  if (std::exchange(loop().paused, paused) == paused) return;
   Lifecycle::forEachActive([paused](Component& c) { c.OnApplicationPause(paused); });
 }
 

@@ -22,7 +22,7 @@ class Player {
   // One frame: Time::fixedStep() long, or as long as it really took since the previous one.
   static void step();
   // Steps until Application::Quit() or a limit is reached, pacing frames to the target frame rate (or
-  // the vertical sync) unless a fixed step is set. On quit, every component gets OnApplicationQuit.
+  // the vertical sync) unless a fixed step is set. However it ends, every component gets OnApplicationQuit.
   // Returns the number of frames run.
   static int64_t run(const RunLimits& limits);
   static int64_t run() { return run(RunLimits()); }
@@ -31,7 +31,8 @@ class Player {
   // frame here; the engine cannot depend on it). An empty function removes it.
   static void setRenderStep(std::function<void()> step);
 
-  // Application events, delivered at once to every enabled component of an active object.
+  // Application events, delivered at once to every enabled component of an active object when they
+  // change what the last one said (the application starts focused and not paused).
   static void sendApplicationFocus(bool focused);
   static void sendApplicationPause(bool paused);
   // OnApplicationQuit to every enabled component of an active object (once per quit).

@@ -1,5 +1,7 @@
 #include "platform/engine/Screen.h"
 
+#include "platform/engine/Debug.h"
+
 namespace engine {
 namespace {
 
@@ -23,7 +25,10 @@ int Screen::width() { return state().width; }
 int Screen::height() { return state().height; }
 
 void Screen::setResolution(int width, int height) {
-  if (width <= 0 || height <= 0) return;
+  if (!resolutionAllowed(width, height)) {
+    Debug::LogError("[Screen.SetResolution] {0}x{1} is no screen size (1 to {2} pixels a side)", width, height, kMaxSide);
+    return;
+  }
   state().width = width;
   state().height = height;
 }

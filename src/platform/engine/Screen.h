@@ -10,10 +10,17 @@ struct SleepTimeout {
 
 class Screen {
  public:
+  // The largest side a screen may have (as the largest texture a phone's GPU takes).
+  static constexpr int kMaxSide = 16384;
+  static bool resolutionAllowed(int width, int height) {
+    return width >= 1 && height >= 1 && width <= kMaxSide && height <= kMaxSide;
+  }
+
   static int sleepTimeout();
   static void setSleepTimeout(int timeout);
   static int width();
   static int height();
+  // A size outside 1 to kMaxSide a side is refused with an error log.
   static void setResolution(int width, int height);
   static float dpi();
   static void setDpi(float dpi);

@@ -3,6 +3,8 @@
 #include <glm/gtc/matrix_transform.hpp>
 
 #include <algorithm>
+#include <cmath>
+#include <string>
 
 #include "platform/engine/Debug.h"
 #include "platform/engine/GameObject.h"
@@ -25,7 +27,31 @@ Transform::~Transform() = default;
 
 glm::vec3 Transform::localEulerAngles() const { return glm::degrees(glm::eulerAngles(localRotation_)); }
 
-void Transform::setLocalEulerAngles(const glm::vec3& degrees) { localRotation_ = glm::quat(glm::radians(degrees)); }
+bool Transform::acceptable(const char* field, const float* v, int count) const {
+  if (std::all_of(v, v + count, [](float x) { return std::isfinite(x); })) return true;
+  std::string values;
+  for (int i = 0; i < count; ++i) values += fmt::format("{0}{1}", i ? ", " : "", v[i]);
+  const GameObject* object = gameObject();
+  Debug::LogError("[Transform.{0}] ({1}) is not a finite value; {2} keeps its {0}", field, values,
+                  object ? object->name() : "");
+  return false;
+}
+
+void Transform::setLocalPosition(const glm::vec3& p) {
+  if (acceptable("localPosition", &p.x, 3)) localPosition_ = p;
+}
+
+void Transform::setLocalRotation(const glm::quat& q) {
+  if (acceptable("localRotation", &q.x, 4)) localRotation_ = q;
+}
+
+void Transform::setLocalScale(const glm::vec3& s) {
+  if (acceptable("localScale", &s.x, 3)) localScale_ = s;
+}
+
+void Transform::setLocalEulerAngles(const glm::vec3& degrees) {
+  if (acceptable("localEulerAngles", &degrees.x, 3)) localRotation_ = glm::quat(glm::radians(degrees));
+}
 
 glm::mat4 Transform::localToWorldMatrix() const {
   glm::mat4 local = glm::translate(glm::mat4(1.0f), localPosition_) * glm::mat4_cast(localRotation_) *
@@ -38,13 +64,18 @@ glm::vec3 Transform::position() const {
 }
 
 void Transform::setPosition(const glm::vec3& world) {
-  localPosition_ = parent_ ? glm::vec3(glm::inverse(parent_->localToWorldMatrix()) * glm::vec4(world, 1.0f)) : world;
+  if (!acceptable("position", &world.x, 3)) return;
+  glm::vec3 local =
+      parent_ ? glm::vec3(glm::inverse(parent_->localToWorldMatrix()) * glm::vec4(world, 1.0f)) : world;
+  if (acceptable("position", &local.x, 3)) localPosition_ = local;
 }
 
 glm::quat Transform::rotation() const { return parent_ ? parent_->rotation() * localRotation_ : localRotation_; }
 
 void Transform::setRotation(const glm::quat& world) {
-  localRotation_ = parent_ ? glm::inverse(parent_->rotation()) * world : world;
+  if (!acceptable("rotation", &world.x, 4)) return;
+  glm::quat local = parent_ ? glm::inverse(parent_->rotation()) * world : world;
+  if (acceptable("rotation", &local.x, 4)) localRotation_ = local;
 }
 
 glm::vec3 Transform::lossyScale() const { return parent_ ? parent_->lossyScale() * localScale_ : localScale_; }

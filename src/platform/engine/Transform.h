@@ -13,18 +13,20 @@ namespace engine {
 
 class GameObject;
 
-// Placement of a scene object relative to its parent, and the owner of its children.
+// Placement of a scene object relative to its parent, and the owner of its children. A placement that
+// is not finite (or, set in world space, has no finite local value) is refused with an error log naming
+// the object, which keeps the one it had.
 class Transform : public Component {
  public:
   Transform();
   ~Transform() override;
 
   glm::vec3 localPosition() const { return localPosition_; }
-  void setLocalPosition(const glm::vec3& p) { localPosition_ = p; }
+  void setLocalPosition(const glm::vec3& p);
   glm::quat localRotation() const { return localRotation_; }
-  void setLocalRotation(const glm::quat& q) { localRotation_ = q; }
+  void setLocalRotation(const glm::quat& q);
   glm::vec3 localScale() const { return localScale_; }
-  void setLocalScale(const glm::vec3& s) { localScale_ = s; }
+  void setLocalScale(const glm::vec3& s);
   glm::vec3 localEulerAngles() const;  // degrees
   void setLocalEulerAngles(const glm::vec3& degrees);
 
@@ -73,6 +75,8 @@ class Transform : public Component {
   std::shared_ptr<GameObject> detachChild(Transform* child);
   void adoptChild(std::shared_ptr<GameObject> child, int index = -1);
   std::vector<std::shared_ptr<GameObject>>* siblingList() const;
+  // Whether the `count` numbers at `v` are finite; logs the refusal of `field` when they are not.
+  bool acceptable(const char* field, const float* v, int count) const;
 
   glm::vec3 localPosition_{0.0f};
   glm::quat localRotation_{1.0f, 0.0f, 0.0f, 0.0f};

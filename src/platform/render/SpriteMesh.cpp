@@ -100,8 +100,7 @@ int appendSprite(DrawList& list, const SpriteDraw& d) {
   glm::vec4 border(0.0f);  // left, bottom, right, top: sprite pixels
   if (d.sprite) {
     if (!d.sprite->isBound()) {
-      engine::Debug::LogError("[SpriteMesh] sprite {0} has no texture yet (atlas {1} not loaded)", d.sprite->name(),
-                              d.sprite->atlasTag());
+      d.sprite->reportUnbound();  // drawn every frame: said once
       return 0;
     }
     tex = TextureSource::of(*d.sprite->texture());

@@ -46,9 +46,10 @@ struct SpriteDraw {
   QuadEffect effect = QuadEffect::None;
 };
 
-// Adds the quads of `draw` to `list`. A sprite that is unbound, whose rectangle lies outside its
-// texture or is not positive, or non-finite numbers give an error log line and no quads (a rectangle
-// partly outside is clamped to the texture, logged once per sprite). Returns how many quads it added.
+// Adds the quads of `draw` to `list`. A sprite whose rectangle lies outside its texture or is not
+// positive, or non-finite numbers give an error log line and no quads (a rectangle partly outside is
+// clamped to the texture, logged once per sprite); an unbound sprite gives no quads and says so once
+// (Sprite::reportUnbound). Returns how many quads it added.
 int appendSprite(DrawList& list, const SpriteDraw& draw);
 
 }  // namespace render

@@ -1,6 +1,7 @@
 #include "platform/ui/Graphic.h"
 
 #include <cmath>
+#include <utility>
 
 #include "platform/engine/Debug.h"
 #include "platform/engine/GameObject.h"
@@ -91,13 +92,25 @@ std::optional<Rect> GraphicDraw::clipToTarget(bool clipped, const Rect& worldCli
   return rectFromMinMax(glm::min(a, b), glm::max(a, b));
 }
 
-std::array<glm::vec2, 4> Graphic::targetCorners(const GraphicDraw& draw) const {
-  std::array<glm::vec2, 4> out{};
+bool Graphic::targetCorners(const GraphicDraw& draw, std::array<glm::vec2, 4>& out) const {
+  out = {};
   RectTransform* rt = rectTransform();
-  if (!rt) return out;
+  if (!rt) return true;
   auto world = rt->GetWorldCorners();
-  for (size_t i = 0; i < 4; ++i) out[i] = draw.toTarget(world[i]);
-  return out;
+  bool finiteCorners = true;
+  for (size_t i = 0; i < 4; ++i) {
+    out[i] = draw.toTarget(world[i]);
+    finiteCorners = finiteCorners && std::isfinite(out[i].x) && std::isfinite(out[i].y);
+  }
+  if (finiteCorners) {
+    cornersReported_ = false;
+    return true;
+  }
+  if (!std::exchange(cornersReported_, true))
+    engine::Debug::LogError("[Graphic] {0}: its rectangle's corners are not finite (its size, position or scale is "
+                            "too large to draw); it is not drawn",
+                            gameObject() ? gameObject()->name() : "");
+  return false;
 }
 
 engine::Color Graphic::drawColor() const {

@@ -71,8 +71,9 @@ class Graphic : public engine::Component {
 
   // Adds its quads; a plain Graphic draws nothing.
   virtual void populate(const GraphicDraw& draw, render::DrawList& out) { (void)draw, (void)out; }
-  // The rectangle's corners in target pixels (bottom-left, top-left, top-right, bottom-right).
-  std::array<glm::vec2, 4> targetCorners(const GraphicDraw& draw) const;
+  // The rectangle's corners in target pixels (bottom-left, top-left, top-right, bottom-right); false
+  // when they are not finite (a placement too large to draw), said once while it lasts.
+  bool targetCorners(const GraphicDraw& draw, std::array<glm::vec2, 4>& corners) const;
 
   bool isClipped() const { return clipped_; }
   // The world rectangle it is clipped to (meaningful when isClipped).
@@ -108,6 +109,7 @@ class Graphic : public engine::Component {
   Rect hitRect_;
   bool hitValid_ = false;
   bool facesAway_ = false;
+  mutable bool cornersReported_ = false;
 
   // Cross-fade state.
   engine::Color tint_ = engine::Color::white();

@@ -38,7 +38,7 @@ void Image::SetNativeSize() {
 void Image::populate(const GraphicDraw& draw, render::DrawList& out) {
   render::SpriteDraw d;
   d.sprite = overrideSprite().get();
-  d.corners = targetCorners(draw);
+  if (!targetCorners(draw, d.corners)) return;
   d.color = drawColor();
   d.mode = type_;
   d.fillCenter = fillCenter_;

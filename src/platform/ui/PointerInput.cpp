@@ -37,15 +37,15 @@ const PointerEventData* PointerInput::pointer(int pointerId) const {
   return it == pointers_.end() ? nullptr : it->second.get();
 }
 
-PointerEventData& PointerInput::data(int pointerId, bool& created) {
+std::shared_ptr<PointerEventData> PointerInput::data(int pointerId, bool& created) {
   auto& slot = pointers_[pointerId];
   created = !slot;
   if (created) {
-    slot = std::make_unique<PointerEventData>(&system_);
+    slot = std::make_shared<PointerEventData>(&system_);
     slot->pointerId = pointerId;
   }
   slot->Reset();
-  return *slot;
+  return slot;
 }
 
 void PointerInput::castInto(PointerEventData& pointer) {
@@ -97,9 +97,16 @@ void PointerInput::press(PointerEventData& pointer) {
   pointer.pressPosition = pointer.position;
   pointer.pointerPressRaycast = pointer.pointerCurrentRaycast;
   deselectIfChanged(over, pointer);
+  if (stopped_) return;
   if (pointer.pointerEnter.get() != over) exitAndEnter(pointer, over);
+  if (stopped_) return;
 
   engine::GameObject* pressed = ExecuteEvents::ExecuteHierarchy(over, pointer, EventType::PointerDown);
+  if (stopped_) {
+    // The cancel came before this press was noted: end it as the cancel ends the others.
+    if (auto* p = engine::refOf(pressed).get()) ExecuteEvents::Execute(p, pointer, EventType::PointerUp);
+    return;
+  }
   if (!pressed) pressed = ExecuteEvents::GetEventHandler(over, EventType::PointerClick);
 
   double now = engine::Time::unscaledTime();
@@ -120,23 +127,29 @@ void PointerInput::press(PointerEventData& pointer) {
 
 void PointerInput::release(PointerEventData& pointer, bool isTouch) {
   engine::GameObject* over = pointer.pointerCurrentRaycast.gameObject.get();
+  // From its up on, through the click or drop that follow it, the press has ended.
+  ending_ = {&pointer, EventType::PointerUp};
   if (auto* pressed = pointer.pointerPress.get()) ExecuteEvents::Execute(pressed, pointer, EventType::PointerUp);
-
-  engine::GameObject* clickHandler = ExecuteEvents::GetEventHandler(over, EventType::PointerClick);
-  engine::GameObject* pressed = pointer.pointerPress.get();
-  if (pressed && pressed == clickHandler && pointer.eligibleForClick) {
-    ExecuteEvents::Execute(pressed, pointer, EventType::PointerClick);
-  } else if (pointer.pointerDrag && pointer.dragging) {
-    ExecuteEvents::ExecuteHierarchy(over, pointer, EventType::Drop);
+  if (!stopped_) {
+    engine::GameObject* clickHandler = ExecuteEvents::GetEventHandler(over, EventType::PointerClick);
+    engine::GameObject* pressed = pointer.pointerPress.get();
+    if (pressed && pressed == clickHandler && pointer.eligibleForClick) {
+      ExecuteEvents::Execute(pressed, pointer, EventType::PointerClick);
+    } else if (pointer.pointerDrag && pointer.dragging) {
+      ExecuteEvents::ExecuteHierarchy(over, pointer, EventType::Drop);
+    }
   }
+  ending_ = {};
+  if (stopped_) return;
   pointer.eligibleForClick = false;
   pointer.pointerPress.reset();
   pointer.rawPointerPress.reset();
 
   if (auto* dragged = pointer.pointerDrag.get(); dragged && pointer.dragging)
-    ExecuteEvents::Execute(dragged, pointer, EventType::EndDrag);
+    sendEnding(dragged, pointer, EventType::EndDrag);
   pointer.dragging = false;
   pointer.pointerDrag.reset();
+  if (stopped_) return;
 
   if (isTouch) {
     exitAndEnter(pointer, nullptr);
@@ -146,6 +159,12 @@ void PointerInput::release(PointerEventData& pointer, bool isTouch) {
   }
 }
 
+void PointerInput::sendEnding(engine::GameObject* target, PointerEventData& pointer, EventType type) {
+  ending_ = {&pointer, type};
+  ExecuteEvents::Execute(target, pointer, type);
+  ending_ = {};
+}
+
 void PointerInput::drag(PointerEventData& pointer) {
   engine::GameObject* dragged = pointer.pointerDrag.get();
   if (!pointer.IsPointerMoving() || !dragged) return;
@@ -153,14 +172,21 @@ void PointerInput::drag(PointerEventData& pointer) {
     float threshold = static_cast<float>(system_.pixelDragThreshold());
     glm::vec2 moved = pointer.position - pointer.pressPosition;
     if (!pointer.useDragThreshold || moved.x * moved.x + moved.y * moved.y >= threshold * threshold) {
+      engine::Ref<engine::GameObject> target = pointer.pointerDrag;
       ExecuteEvents::Execute(dragged, pointer, EventType::BeginDrag);
+      if (stopped_) {
+        // As in press: the cancel did not know this drag had begun.
+        if (auto* d = target.get()) ExecuteEvents::Execute(d, pointer, EventType::EndDrag);
+        return;
+      }
       pointer.dragging = true;
     }
   }
   if (!pointer.dragging) return;
   // Once dragging, the press no longer ends in a click.
   if (auto* pressed = pointer.pointerPress.get(); pressed && pressed != dragged) {
-    ExecuteEvents::Execute(pressed, pointer, EventType::PointerUp);
+    sendEnding(pressed, pointer, EventType::PointerUp);
+    if (stopped_) return;
     pointer.eligibleForClick = false;
     pointer.pointerPress.reset();
     pointer.rawPointerPress.reset();
@@ -173,7 +199,9 @@ void PointerInput::processTouches() {
   for (const engine::Touch& touch : engine::Input::touches()) {
     if (!finite(touch.position)) continue;
     bool created = false;
-    PointerEventData& p = data(touch.fingerId, created);
+    // Held here: a handler may turn the event system off, which lets go of every pointer.
+    std::shared_ptr<PointerEventData> held = data(touch.fingerId, created);
+    PointerEventData& p = *held;
     seen.push_back(touch.fingerId);
     bool pressed = touch.phase == engine::TouchPhase::Began;
     bool released = touch.phase == engine::TouchPhase::Ended || touch.phase == engine::TouchPhase::Canceled;
@@ -183,20 +211,26 @@ void PointerInput::processTouches() {
     castInto(p);
     // A finger first seen mid-gesture still presses where it is.
     if (pressed || created) press(p);
+    if (stopped_) return;
     if (released) {
       release(p, true);
+      if (stopped_) return;
       pointers_.erase(touch.fingerId);
       continue;
     }
     exitAndEnter(p, p.pointerCurrentRaycast.gameObject.get());
+    if (stopped_) return;
     drag(p);
+    if (stopped_) return;
   }
   // Fingers that vanished without an end phase end now.
   std::vector<int> gone;
   for (auto& [id, p] : pointers_)
     if (id >= 0 && std::find(seen.begin(), seen.end(), id) == seen.end()) gone.push_back(id);
   for (int id : gone) {
-    release(*pointers_[id], true);
+    std::shared_ptr<PointerEventData> held = pointers_[id];
+    release(*held, true);
+    if (stopped_) return;
     pointers_.erase(id);
   }
 }
@@ -209,22 +243,28 @@ void PointerInput::processMouse() {
   if (!mouseSeen_ && position == glm::vec2(0.0f) && !down && !up && !engine::Input::GetMouseButton(0)) return;
   mouseSeen_ = true;
   bool created = false;
-  PointerEventData& p = data(PointerEventData::kMouseLeft, created);
+  std::shared_ptr<PointerEventData> held = data(PointerEventData::kMouseLeft, created);
+  PointerEventData& p = *held;
   p.button = PointerEventData::InputButton::Left;
   p.delta = created ? glm::vec2(0.0f) : position - p.position;
   p.position = position;
   castInto(p);
   if (down) press(p);
+  if (stopped_) return;
   if (up) release(p, false);
+  if (stopped_) return;
   exitAndEnter(p, p.pointerCurrentRaycast.gameObject.get());
+  if (stopped_) return;
   if (engine::Input::GetMouseButton(0) || down) drag(p);
 }
 
 void PointerInput::process() {
+  stopped_ = false;
   // The selected object hears about every frame it stays selected.
   if (auto* selected = system_.currentSelectedGameObject()) {
     BaseEventData data(&system_);
     ExecuteEvents::Execute(selected, data, EventType::UpdateSelected);
+    if (stopped_) return;
   }
   if (engine::Input::touchCount() > 0 || std::any_of(pointers_.begin(), pointers_.end(),
                                                     [](const auto& p) { return p.first >= 0; })) {
@@ -235,16 +275,24 @@ void PointerInput::process() {
 }
 
 void PointerInput::cancelAll() {
-  for (auto& [id, p] : pointers_) {
-    if (auto* pressed = p->pointerPress.get()) ExecuteEvents::Execute(pressed, *p, EventType::PointerUp);
-    if (auto* dragged = p->pointerDrag.get(); dragged && p->dragging)
+  // Whatever is processing input this frame stops at its next step; the pointers it holds stay alive
+  // until it lets go of them.
+  stopped_ = true;
+  auto pointers = std::move(pointers_);
+  pointers_.clear();
+  for (auto& [id, p] : pointers) {
+    // What a handler turned input off from is not sent again.
+    const bool upSent = ending_.pointer == p.get() && ending_.type == EventType::PointerUp;
+    const bool endDragSent = ending_.pointer == p.get() && ending_.type == EventType::EndDrag;
+    if (auto* pressed = p->pointerPress.get(); pressed && !upSent)
+      ExecuteEvents::Execute(pressed, *p, EventType::PointerUp);
+    if (auto* dragged = p->pointerDrag.get(); dragged && p->dragging && !endDragSent)
       ExecuteEvents::Execute(dragged, *p, EventType::EndDrag);
     p->pointerPress.reset();
     p->pointerDrag.reset();
     p->dragging = false;
     exitAndEnter(*p, nullptr);
   }
-  pointers_.clear();
 }
 
 }  // namespace ui

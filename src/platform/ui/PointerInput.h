@@ -6,6 +6,7 @@
 #include <memory>
 
 #include "platform/ui/EventData.h"
+#include "platform/ui/EventHandlers.h"
 
 namespace ui {
 
@@ -29,18 +30,27 @@ class PointerInput {
   const PointerEventData* pointer(int pointerId) const;
 
  private:
-  PointerEventData& data(int pointerId, bool& created);
+  std::shared_ptr<PointerEventData> data(int pointerId, bool& created);
   void castInto(PointerEventData& pointer);
   void press(PointerEventData& pointer);
   void release(PointerEventData& pointer, bool isTouch);
   void drag(PointerEventData& pointer);
+  // Sends the up or end drag that ends what `pointer` was doing.
+  void sendEnding(engine::GameObject* target, PointerEventData& pointer, EventType type);
   void exitAndEnter(PointerEventData& pointer, engine::GameObject* target);
   void processMouse();
   void processTouches();
   void deselectIfChanged(engine::GameObject* current, BaseEventData& data);
 
   EventSystem& system_;
-  std::map<int, std::unique_ptr<PointerEventData>> pointers_;
+  std::map<int, std::shared_ptr<PointerEventData>> pointers_;
+  // Set when the event system is turned off from inside a handler: this frame's processing ends.
+  bool stopped_ = false;
+  // The ending being sent: a cancel from inside its handler does not send it twice.
+  struct Ending {
+    const PointerEventData* pointer = nullptr;
+    EventType type = EventType::PointerUp;
+  } ending_;
   glm::vec2 lastMouse_{0.0f};
   bool mouseSeen_ = false;
 };

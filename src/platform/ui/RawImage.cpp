@@ -28,7 +28,7 @@ void RawImage::populate(const GraphicDraw& draw, render::DrawList& out) {
   render::SpriteDraw d;
   d.texture = render::TextureSource::of(texture_.get());
   d.uvRect = uvRect_;
-  d.corners = targetCorners(draw);
+  if (!targetCorners(draw, d.corners)) return;
   d.color = drawColor();
   d.clip = draw.clipToTarget(isClipped(), clipRect());
   d.key = draw.key;

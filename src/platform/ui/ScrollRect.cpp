@@ -159,13 +159,29 @@ void ScrollRect::OnInitializePotentialDrag(PointerEventData& eventData) {
 void ScrollRect::OnBeginDrag(PointerEventData& eventData) {
   if (eventData.button != PointerEventData::InputButton::Left || !isActiveAndEnabled() || !content()) return;
   updateBounds();
-  if (!screenToViewport(eventData.position, pointerStartLocal_)) return;
-  contentStartPosition_ = content()->anchoredPosition();
+  if (!startDragAt(eventData.position)) return;
   dragging_ = true;
+}
+
+bool ScrollRect::startDragAt(glm::vec2 screen) {
+  if (!screenToViewport(screen, pointerStartLocal_)) return false;
+  contentStartPosition_ = content()->anchoredPosition();
+  lastPointer_ = screen;
+  dragContent_ = content_;
+  dragView_ = engine::refOf(viewport());
+  return true;
 }
 
 void ScrollRect::OnDrag(PointerEventData& eventData) {
   if (!dragging_ || eventData.button != PointerEventData::InputButton::Left || !isActiveAndEnabled()) return;
+  // A list rebuilt under the finger: the content or viewport went away or changed mid-drag. Without
+  // content there is nothing to move; with a new one the drag goes on from where the finger was.
+  if (!content()) return;
+  if (dragContent_.get() != content() || dragView_.get() != viewport()) {
+    updateBounds();
+    if (!startDragAt(lastPointer_)) return;
+  }
+  lastPointer_ = eventData.position;
   glm::vec2 local;
   if (!screenToViewport(eventData.position, local)) return;
   updateBounds();

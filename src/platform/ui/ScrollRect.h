@@ -89,6 +89,8 @@ class ScrollRect : public engine::Component,
   glm::vec2 calculateOffset(glm::vec2 delta) const;
   void setContentAnchoredPosition(glm::vec2 position);
   bool screenToViewport(glm::vec2 screen, glm::vec2& local) const;
+  // Takes the pointer at `screen` and the content where it is as the drag's starting point.
+  bool startDragAt(glm::vec2 screen);
   void setNormalizedAxis(float value, int axis);
   void reportIfChanged();
 
@@ -108,6 +110,8 @@ class ScrollRect : public engine::Component,
   bool dragging_ = false;
   glm::vec2 pointerStartLocal_{0.0f};
   glm::vec2 contentStartPosition_{0.0f};
+  glm::vec2 lastPointer_{0.0f};
+  engine::Ref<RectTransform> dragContent_, dragView_;
   Bounds view_, contentB_;
   Bounds prevView_, prevContent_;
   glm::vec2 prevPosition_{0.0f};

@@ -1,3 +1,4 @@
+#include <new>
 #include <cmath>
 #include <memory>
 #include <optional>
@@ -32,16 +33,22 @@ std::shared_ptr<T> keptByAssetCache(std::shared_ptr<T> asset) {
   return asset;
 }
 
-bool goodSize(const char* where, int width, int height) {
-  if (width >= 1 && height >= 1) return true;
-  engine::Debug::LogError("[{0}] bad size {1}x{2}", where, width, height);
-  return false;
+// A texture or render target of that size for Lua, or none with an error line.
+template <class T>
+std::shared_ptr<T> made(const char* what, int width, int height) {
+  if (!Texture2D::sizeAllowed(width, height)) {
+    engine::Debug::LogError("[{0}] bad size {1}x{2} (1 to {3} pixels a side)", what, width, height, Texture2D::kMaxSize);
+    return nullptr;
+  }
+  try {
+    return keptByAssetCache(std::make_shared<T>("", width, height));
+  } catch (const std::bad_alloc&) {
+    engine::Debug::LogError("[{0}] no memory for {1}x{2} pixels", what, width, height);
+    return nullptr;
+  }
 }
 
-std::shared_ptr<Texture2D> newTexture(int width, int height) {
-  if (!goodSize("Texture2D", width, height)) return nullptr;
-  return keptByAssetCache(std::make_shared<Texture2D>("", width, height));
-}
+std::shared_ptr<Texture2D> newTexture(int width, int height) { return made<Texture2D>("Texture2D", width, height); }
 bool readable(const Texture2D& t) { return t.isReadable(); }
 Color getPixel(const Texture2D& t, int x, int y) { return t.GetPixel(x, y); }
 void setPixel(Texture2D& t, int x, int y, const Color& c) { t.SetPixel(x, y, c); }
@@ -52,8 +59,7 @@ void apply(Texture2D& t) { t.Apply(); }
 
 std::shared_ptr<RenderTexture> newRenderTexture(int width, int height, std::optional<int> depth) {
   (void)depth;  // the software target has no depth buffer
-  if (!goodSize("RenderTexture", width, height)) return nullptr;
-  return keptByAssetCache(std::make_shared<RenderTexture>("", width, height));
+  return made<RenderTexture>("RenderTexture", width, height);
 }
 int targetWidth(const RenderTexture& t) { return t.width(); }
 int targetHeight(const RenderTexture& t) { return t.height(); }
@@ -73,8 +79,12 @@ std::shared_ptr<engine::Sprite> createSprite(std::shared_ptr<Texture2D> texture,
   }
   const glm::vec2 p = pivot.value_or(glm::vec2(0.5f));
   const render::Rect whole{0, 0, static_cast<float>(texture->width()), static_cast<float>(texture->height())};
+  if (!std::isfinite(p.x) || !std::isfinite(p.y)) {
+    engine::Debug::LogError("[Sprite.Create] pivot ({0}, {1}) is not a finite point", p.x, p.y);
+    return nullptr;
+  }
   if (!rect.finite() || rect.empty() || rect.x < 0 || rect.y < 0 || rect.xMax() > whole.width ||
-      rect.yMax() > whole.height || !std::isfinite(p.x) || !std::isfinite(p.y)) {
+      rect.yMax() > whole.height) {
     engine::Debug::LogError("[Sprite.Create] rectangle ({0}, {1}, {2}, {3}) is not inside the {4}x{5} texture '{6}'",
                             rect.x, rect.y, rect.width, rect.height, texture->width(), texture->height(),
                             texture->name());

@@ -7,6 +7,8 @@
 #include <tuple>
 #include <utility>
 
+#include "platform/engine/Debug.h"
+#include "platform/engine/GameObject.h"
 #include "platform/engine/Object.h"
 #include "platform/luavm/Class.h"
 #include "platform/luavm/Function.h"
@@ -66,7 +68,14 @@ struct LuaListener {
   template <size_t... I>
   void call(std::index_sequence<I...>, A... args) const {
     std::tuple<typename LuaArg<A>::type...> lua{LuaArg<A>::to(args)...};
-    function(std::get<I>(lua)...);
+    auto done = function.call(std::get<I>(lua)...);
+    if (!done) {
+      // Say which control: a screen has many buttons, and Lua's own message names only the chunk.
+      C* control = source.owner.get();
+      engine::Debug::LogError("[{0}] a listener of {1} failed: {2}", control ? control->typeName() : "control",
+                              control && control->gameObject() ? control->gameObject()->name() : "a destroyed object",
+                              done.error());
+    }
     (LuaArg<A>::back(args, std::get<I>(lua)), ...);
   }
 };

@@ -8,6 +8,8 @@
 #include "platform/engine/Application.h"
 #include "platform/engine/Debug.h"
 #include "platform/engine/Input.h"
+#include "platform/engine/MainThread.h"
+#include "platform/engine/Player.h"
 #include "platform/engine/Screen.h"
 #include "platform/engine/Touch.h"
 #include "platform/render/Framebuffer.h"
@@ -134,11 +136,33 @@ void DesktopWindow::pollEvents() {
   while (SDL_PollEvent(&event)) handle(event);
 }
 
+void DesktopWindow::applicationEvent(void (*send)(bool), bool value) {
+  // Raised at the start of the next frame, with the input that arrived beside it.
+  engine::MainThread::post([send, value] { send(value); });
+}
+
+void DesktopWindow::windowEvent(uint8_t what) {
+  switch (what) {
+    case SDL_WINDOWEVENT_FOCUS_GAINED: applicationEvent(&engine::Player::sendApplicationFocus, true); break;
+    case SDL_WINDOWEVENT_FOCUS_LOST: applicationEvent(&engine::Player::sendApplicationFocus, false); break;
+    // A minimized window is an application in the background.
+    case SDL_WINDOWEVENT_MINIMIZED: applicationEvent(&engine::Player::sendApplicationPause, true); break;
+    case SDL_WINDOWEVENT_RESTORED:
+    case SDL_WINDOWEVENT_MAXIMIZED: applicationEvent(&engine::Player::sendApplicationPause, false); break;
+    case SDL_WINDOWEVENT_CLOSE: engine::Application::Quit(); break;
+    default: break;
+  }
+}
+
 void DesktopWindow::handle(const SDL_Event& event) {
   using engine::Input;
   using engine::TouchPhase;
   switch (event.type) {
     case SDL_QUIT: engine::Application::Quit(); break;
+    case SDL_WINDOWEVENT: windowEvent(event.window.event); break;
+    // A phone's system sends these when the application leaves the screen or comes back.
+    case SDL_APP_DIDENTERBACKGROUND: applicationEvent(&engine::Player::sendApplicationPause, true); break;
+    case SDL_APP_DIDENTERFOREGROUND: applicationEvent(&engine::Player::sendApplicationPause, false); break;
     case SDL_MOUSEMOTION: {
       glm::vec2 at = toScreen(static_cast<float>(event.motion.x), static_cast<float>(event.motion.y));
       Input::injectMousePosition(glm::vec3(at, 0.0f));

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstdint>
 #include <memory>
 #include <string>
 
@@ -18,7 +19,8 @@ namespace window {
 
 // The screen in a desktop window (SDL2): every drawn frame is shown, scaled to the window with its aspect
 // kept; the left mouse button acts as finger 0 (and as the mouse), keys reach engine::Input (Escape is the
-// back key), and closing the window quits the application. Only a run that asks for a window opens a
+// back key), the window's focus is the application's and minimizing it pauses the application, and
+// closing the window quits the application. Only a run that asks for a window opens a
 // display; headless runs never touch SDL. Main thread only.
 class DesktopWindow {
  public:
@@ -40,6 +42,8 @@ class DesktopWindow {
  private:
   DesktopWindow() = default;
   void handle(const SDL_Event& event);
+  void windowEvent(uint8_t what);
+  static void applicationEvent(void (*send)(bool), bool value);
   // A window point in the engine's screen pixels (y up from the bottom).
   glm::vec2 toScreen(float x, float y) const;
   void touch(int phase, glm::vec2 at);

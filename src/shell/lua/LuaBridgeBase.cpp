@@ -14,6 +14,7 @@ namespace shell {
 LuaBridgeBase* LuaBridgeBase::Bind(int bridgeType, engine::GameObject* go, const luavm::Table& luaTbl,
                                    const luavm::Table& LuaDLL) {
   if (!go) throw std::invalid_argument("LuaBridgeBase.Bind: no scene object to attach the bridge to");
+  checkedFunctions(LuaDLL);  // a bad table attaches nothing
   LuaBridgeBase* bridge = nullptr;
   switch (static_cast<LuaBridgeType>(bridgeType)) {
     case LuaBridgeType::Base: bridge = go->AddComponent<LuaBridgeBase>(); break;
@@ -33,6 +34,11 @@ void LuaBridgeBase::Initilize(const luavm::Table& luaTbl, const luavm::Table& Lu
     return;
   }
   // Checked in full before anything is bound, so a bad table leaves the bridge as it was.
+  for (auto& [index, function] : checkedFunctions(LuaDLL)) _luaBindFuncs[static_cast<size_t>(index)] = std::move(function);
+  _luaEntity = luaTbl;
+}
+
+std::vector<std::pair<int64_t, luavm::Reference>> LuaBridgeBase::checkedFunctions(const luavm::Table& LuaDLL) {
   std::vector<std::pair<int64_t, luavm::Reference>> entries;
   std::string fault;
   if (LuaDLL) {
@@ -50,8 +56,7 @@ void LuaBridgeBase::Initilize(const luavm::Table& luaTbl, const luavm::Table& Lu
     });
   }
   if (!fault.empty()) throw std::invalid_argument("LuaBridgeBase.Initilize: " + fault);
-  for (auto& [index, function] : entries) _luaBindFuncs[static_cast<size_t>(index)] = std::move(function);
-  _luaEntity = luaTbl;
+  return entries;
 }
 
 void LuaBridgeBase::OnAnimatorStateEnter(const luavm::Value& stateInfo) const {

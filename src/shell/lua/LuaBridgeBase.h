@@ -4,6 +4,8 @@
 #include <stdexcept>
 #include <string>
 #include <type_traits>
+#include <utility>
+#include <vector>
 
 #include "platform/engine/Component.h"
 #include "platform/luavm/Function.h"
@@ -24,8 +26,9 @@ class LuaBridgeBase : public engine::Component {
  public:
   static constexpr int kSlots = static_cast<int>(BehaviourFunc::Max);
 
-  // Attaches a bridge of `bridgeType` to `go` and initialises it. An unknown type or a missing object is
-  // an error of the caller (std::invalid_argument) and attaches nothing.
+  // Attaches a bridge of `bridgeType` to `go` and initialises it. An unknown type, a missing object or a
+  // bad function table (see Initilize) is an error of the caller (std::invalid_argument) and attaches
+  // nothing.
   static LuaBridgeBase* Bind(int bridgeType, engine::GameObject* go, const luavm::Table& luaTbl,
                              const luavm::Table& LuaDLL);
 
@@ -62,6 +65,9 @@ class LuaBridgeBase : public engine::Component {
   void OnDestroy() override;
 
  private:
+  // The functions of `LuaDLL` by event number; std::invalid_argument naming the first bad entry.
+  static std::vector<std::pair<int64_t, luavm::Reference>> checkedFunctions(const luavm::Table& LuaDLL);
+
   std::array<luavm::Reference, kSlots> _luaBindFuncs;
   luavm::Table _luaEntity;
 };

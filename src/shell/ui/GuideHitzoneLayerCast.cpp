@@ -43,20 +43,27 @@ void GuideHitzoneLayerCast::OnBeginDrag(ui::PointerEventData& eventData) {
   for (const auto& hit : hitsUnder(eventData)) {
     if (!passesTo(hit, current)) continue;
     dragedObject = hit.gameObject;
+    dragPointer_ = eventData.pointerId;
     ui::ExecuteEvents::Execute(hit.gameObject.get(), eventData, ui::EventType::BeginDrag);
     return;
   }
 }
 
+engine::GameObject* GuideHitzoneLayerCast::dragTargetFor(const ui::PointerEventData& eventData) const {
+  // Another finger dragging over the overlay is not the pass-through drag.
+  return eventData.pointerId == dragPointer_ ? dragedObject.get() : nullptr;
+}
+
 void GuideHitzoneLayerCast::OnDrag(ui::PointerEventData& eventData) {
-  if (auto* target = dragedObject.get()) ui::ExecuteEvents::Execute(target, eventData, ui::EventType::Drag);
+  if (auto* target = dragTargetFor(eventData)) ui::ExecuteEvents::Execute(target, eventData, ui::EventType::Drag);
 }
 
 void GuideHitzoneLayerCast::OnDrop(ui::PointerEventData& eventData) {
-  if (auto* target = dragedObject.get()) ui::ExecuteEvents::Execute(target, eventData, ui::EventType::Drop);
+  if (auto* target = dragTargetFor(eventData)) ui::ExecuteEvents::Execute(target, eventData, ui::EventType::Drop);
 }
 
 void GuideHitzoneLayerCast::OnEndDrag(ui::PointerEventData& eventData) {
+  if (eventData.pointerId != dragPointer_) return;
   engine::GameObject* target = dragedObject.get();
   dragedObject.reset();
   if (target) ui::ExecuteEvents::Execute(target, eventData, ui::EventType::EndDrag);

@@ -9,7 +9,7 @@ namespace shell {
 // Sits on the input-catching area of a tutorial overlay and passes the touches it receives on to the
 // objects beneath it that are on the "Guide" layer, so the highlighted controls stay usable. Presses,
 // releases, clicks and exits reach every such object under the pointer; a drag goes to the frontmost one
-// only, and a second drag is ignored until that one ends. The object that received the event itself is
+// only, and a second drag (another finger's) is ignored until that one ends. The object that received the event itself is
 // never sent it again.
 class GuideHitzoneLayerCast : public engine::Component,
                               public ui::IPointerDownHandler,
@@ -35,6 +35,10 @@ class GuideHitzoneLayerCast : public engine::Component,
 
  private:
   void passToAll(ui::PointerEventData& eventData, ui::EventType type);
+  engine::GameObject* dragTargetFor(const ui::PointerEventData& eventData) const;
+
+  // The pointer whose begin-drag started the pass-through drag.
+  int dragPointer_ = 0;
 };
 
 }  // namespace shell

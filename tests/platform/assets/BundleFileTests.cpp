@@ -17,6 +17,28 @@ using engine::AssetBundle;
 using engine::BundlePrefix;
 using engine::BundleWriter;
 
+// Rewrites the uncompressed size that the archive's headers (the entry's local header and its directory
+// record) give `entry`, as a damaged or hostile bundle would.
+void claimSize(std::string& file, const std::string& entry, uint32_t size) {
+  auto put = [&](size_t at) {
+    for (int i = 0; i < 4; ++i) file[at + i] = static_cast<char>((size >> (8 * i)) & 0xff);
+  };
+  for (size_t at = file.find("PK\3\4"); at != std::string::npos; at = file.find("PK\3\4", at + 4))
+    if (file.compare(at + 30, entry.size(), entry) == 0) put(at + 22);
+  for (size_t at = file.find("PK\1\2"); at != std::string::npos; at = file.find("PK\1\2", at + 4))
+    if (file.compare(at + 46, entry.size(), entry) == 0) put(at + 24);
+}
+
+// Bytes that do not compress: a text entry of them is stored at about its own size.
+std::string noise(size_t size, uint32_t seed) {
+  std::string out(size, '\0');
+  for (auto& c : out) {
+    seed = seed * 1664525u + 1013904223u;
+    c = static_cast<char>('a' + (seed >> 24) % 26);
+  }
+  return out;
+}
+
 TEST(BundlePrefix, IsTheNameInUtf16LittleEndian) {
   EXPECT_EQ(BundlePrefix::length("bgm01"), 10u);
   EXPECT_EQ(BundlePrefix::bytes("ab"), std::string("a\0b\0", 4));
@@ -119,6 +141,56 @@ TEST(AssetBundle, FailsWithAReasonForBadFiles) {
     EXPECT_NE(request->error().find(c.reason), std::string::npos) << c.path << ": " << request->error();
   }
   EXPECT_TRUE(log.contains("AssetBundle.LoadFromFile: "));
+}
+
+TEST(BundleArchive, EntrySizesAreCheckedAgainstWhatIsStoredBeforeTheyAreRead) {
+  testsupport::TempDir dir;
+  const std::string root = "assets/bundledres/";
+  auto made = writeBundle(dir, "hostile", {{root + "claims.txt", "hello"},
+                                           {root + "bomb.txt", std::string(24 << 20, 0)},
+                                           {root + "short.txt", noise(1000, 7)},
+                                           {root + "fine.txt", noise(3000, 9)}});
+  std::string file = *engine::files::read(made.path);
+  claimSize(file, root + "claims.txt", 1u << 30);
+  claimSize(file, root + "short.txt", 2000);
+  ASSERT_TRUE(engine::files::writeAtomic(made.path, file));
+  auto archive = engine::BundleArchive::open(made.path, made.offset, nullptr);
+  ASSERT_TRUE(archive);
+  struct Case {
+    const char* entry;
+    const char* error;
+  } cases[] = {
+      {"claims.txt", "claims 1073741824 bytes from"},
+      {"bomb.txt", "claims 25165824 bytes from"},
+      {"short.txt", "entry assets/bundledres/short.txt is truncated: 1000 of 2000 bytes"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.entry);
+    std::string error;
+    EXPECT_FALSE(archive->read(root + c.entry, &error));
+    EXPECT_NE(error.find(c.error), std::string::npos) << error;
+    EXPECT_EQ(error.find("No error"), std::string::npos) << error;
+  }
+  std::string error;
+  EXPECT_EQ(archive->read(root + "fine.txt", &error).value_or(""), noise(3000, 9)) << error;
+}
+
+TEST(BundleArchive, OneLoadReadsWithinItsByteBudget) {
+  testsupport::TempDir dir;
+  const std::string root = "assets/bundledres/";
+  auto made = writeBundle(dir, "greedy", {{root + "a.txt", noise(600 << 10, 1)},
+                                          {root + "b.txt", noise(600 << 10, 2)},
+                                          {root + "c.txt", noise(1000, 3)}});
+  auto archive = engine::BundleArchive::open(made.path, made.offset, nullptr);
+  ASSERT_TRUE(archive);
+  engine::BundleArchive::ReadBudget budget{1 << 20};
+  std::string error;
+  EXPECT_TRUE(archive->read(root + "a.txt", &error, &budget)) << error;
+  EXPECT_FALSE(archive->read(root + "b.txt", &error, &budget)) << "past the load's budget";
+  EXPECT_NE(error.find("b.txt needs 614400 bytes, more than the 434176 left of this load's budget"), std::string::npos)
+      << error;
+  EXPECT_TRUE(archive->read(root + "c.txt", &error, &budget)) << "what fits is still read: " << error;
+  EXPECT_TRUE(archive->read(root + "b.txt", &error)) << "a load of its own has a budget of its own: " << error;
 }
 
 TEST(AssetBundle, OpensAsynchronouslyOnALaterMainThreadStep) {

@@ -2,6 +2,9 @@
 
 #include <glm/gtc/epsilon.hpp>
 
+#include <functional>
+#include <limits>
+
 #include "platform/engine/Camera.h"
 #include "platform/engine/GameObject.h"
 #include "platform/engine/Scene.h"
@@ -129,6 +132,40 @@ TEST_F(HierarchyTest, ReparentingUnderAnInactiveParentDeactivates) {
   canvas->transform()->SetParent(nullptr);
   EXPECT_TRUE(button->activeInHierarchy());
   EXPECT_EQ(engine::SceneManager::GetActiveScene()->rootCount(), 3);
+}
+
+TEST_F(HierarchyTest, NonFinitePlacementsAreRefusedNamingTheObject) {
+  testsupport::LogCapture log;
+  const float nan = std::numeric_limits<float>::quiet_NaN(), inf = std::numeric_limits<float>::infinity();
+  Transform* t = button->transform();
+  t->setLocalPosition({1, 2, 3});
+  struct Case {
+    const char* field;
+    std::function<void()> set;
+  } cases[] = {
+      {"localPosition", [&] { t->setLocalPosition({nan, 0, 0}); }},
+      {"position", [&] { t->setPosition({0, inf, 0}); }},
+      {"localScale", [&] { t->setLocalScale({1, 1, -inf}); }},
+      {"localRotation", [&] { t->setLocalRotation(glm::quat(nan, 0, 0, 0)); }},
+      {"rotation", [&] { t->setRotation(glm::quat(1, inf, 0, 0)); }},
+      {"localEulerAngles", [&] { t->setLocalEulerAngles({0, 0, nan}); }},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.field);
+    log.clear();
+    c.set();
+    EXPECT_TRUE(log.containsError(std::string("[Transform.") + c.field + "]"));
+    EXPECT_TRUE(log.containsError("Button keeps its " + std::string(c.field)));
+    EXPECT_TRUE(near(t->localPosition(), {1, 2, 3}));
+    EXPECT_TRUE(near(t->localScale(), {1, 1, 1}));
+    EXPECT_TRUE(near(glm::eulerAngles(t->localRotation()), {0, 0, 0}));
+  }
+  // A world position under a parent that is scaled to nothing has no local position.
+  log.clear();
+  canvas->transform()->setLocalScale({0, 0, 0});
+  t->setPosition({5, 5, 5});
+  EXPECT_TRUE(log.containsError("[Transform.position]"));
+  EXPECT_TRUE(near(t->localPosition(), {1, 2, 3}));
 }
 
 }  // namespace

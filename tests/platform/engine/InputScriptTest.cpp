@@ -6,6 +6,8 @@
 #include "platform/engine/Files.h"
 #include "platform/engine/Input.h"
 #include "platform/engine/Player.h"
+#include "platform/engine/GameObject.h"
+#include "Recorder.h"
 #include "platform/engine/Time.h"
 #include "platform/engine/testing/World.h"
 #include "support/LogCapture.h"
@@ -121,6 +123,31 @@ TEST(InputScriptTest, QuitEndsTheRunInItsFrameAfterItsInput) {
   EXPECT_TRUE(Input::GetKeyDown(KeyCode::Space));
 }
 
+TEST(InputScriptTest, FocusAndPauseReachComponentsInTheirFrames) {
+  std::vector<std::string> journal;
+  engine::testing::World world;
+  engine::GameObject::Create("App")->AddComponent<enginetest::Recorder>(&journal, "app");
+  InputScriptPlayer player(parse(R"({"events": [
+      {"frame": 2, "pause": true}, {"frame": 2, "focus": false},
+      {"frame": 4, "focus": false},
+      {"frame": 5, "focus": true}, {"frame": 5, "pause": false}]})"));
+  auto heard = [&] {
+    std::vector<std::string> out;
+    for (auto& j : journal)
+      if (j.find("Focus") != std::string::npos || j.find("Pause") != std::string::npos) out.push_back(j);
+    journal.clear();
+    return out;
+  };
+  world.step();
+  EXPECT_TRUE(heard().empty());
+  world.step();  // frame 2
+  EXPECT_EQ(heard(), (std::vector<std::string>{"app.Pause(true)", "app.Focus(false)"}));
+  world.step(2);  // frame 4: no focus to lose
+  EXPECT_TRUE(heard().empty());
+  world.step();
+  EXPECT_EQ(heard(), (std::vector<std::string>{"app.Focus(true)", "app.Pause(false)"}));
+}
+
 TEST(InputScriptTest, AMalformedScriptIsRefusedWithWhatIsWrong) {
   struct Case {
     const char* text;
@@ -144,6 +171,8 @@ TEST(InputScriptTest, AMalformedScriptIsRefusedWithWhatIsWrong) {
       {"[{\"frame\": 1, \"click\": [0, 0], \"button\": 3}]", "\"button\""},
       {"[{\"frame\": 1, \"quit\": \"yes\"}]", "\"quit\" must be true or false"},
       {"[7]", "an event must be an object"},
+      {"[{\"frame\": 1, \"tap\": [0, 0], \"fingr\": 1}]", "event 0: unknown member \"fingr\""},
+      {"[{\"frame\": 1, \"focus\": 0}]", "\"focus\" must be true or false"},
   };
   std::string huge = "[";
   for (int i = 0; i < 11; ++i) huge += std::string(i ? "," : "") + R"({"frame": 1, "drag": [[0, 0], [1, 1]], "frames": 100000})";

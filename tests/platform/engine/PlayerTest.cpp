@@ -89,6 +89,19 @@ TEST(PlayerTest, QuitEndsTheRunAfterTheFrameAndDeliversOnApplicationQuit) {
   EXPECT_EQ(std::count(journal.begin(), journal.end(), "q.LateUpdate"), 3);  // the third frame finished
 }
 
+TEST(PlayerTest, EveryEndingOfARunDeliversOnApplicationQuitOnce) {
+  for (Player::RunLimits limits : {Player::RunLimits{.maxFrames = 4}, Player::RunLimits{.maxSeconds = 0.5}}) {
+    std::vector<std::string> journal;
+    engine::testing::World world(0.1);
+    GameObject::Create("Q")->AddComponent<enginetest::Recorder>(&journal, "q");
+    Player::run(limits);
+    EXPECT_EQ(std::count(journal.begin(), journal.end(), "q.Quit"), 1);
+    EXPECT_EQ(journal.back(), "q.Quit");
+    Player::sendApplicationQuit();
+    EXPECT_EQ(std::count(journal.begin(), journal.end(), "q.Quit"), 1);
+  }
+}
+
 TEST(PlayerTest, RunStopsAtItsFrameOrTimeLimit) {
   engine::testing::World world(0.1);
   EXPECT_EQ(Player::run({.maxFrames = 5}), 5);

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include "platform/assets/EntryDecoder.h"
 #include "platform/assets/Font.h"
 #include "platform/engine/Files.h"
 #include "platform/render/SpriteMesh.h"
@@ -208,6 +209,15 @@ TEST(Text, BadFontsAndSettingsGiveALogLineAndNoText) {
   EXPECT_FALSE(Font::fromBytes("notes.txt", std::make_shared<const std::string>("this is not a font at all")));
   EXPECT_TRUE(log.containsError("notes.txt is not a font"));
   EXPECT_FALSE(engine::Font::looksLikeFont("this is not a font"));
+  // A font file cut short is refused when its entry is read, not when it is first drawn.
+  const std::string whole = engine::files::read(rendertest::kLatinFont).value_or("");
+  EXPECT_TRUE(engine::Font::looksLikeFont(whole));
+  for (size_t keep : {size_t{20}, size_t{200}, whole.size() / 2, whole.size() - 1}) {
+    SCOPED_TRACE(keep);
+    auto cut = engine::EntryDecoder::decode("cut.ttf", whole.substr(0, keep));
+    EXPECT_FALSE(cut.ok());
+    EXPECT_NE(cut.error.find("truncated"), std::string::npos) << cut.error;
+  }
   EXPECT_FALSE(Font::fromBytes("empty", std::make_shared<const std::string>()));
   EXPECT_FALSE(Font::fromFile("/nonexistent/font.ttf"));
   EXPECT_TRUE(log.containsError("cannot read /nonexistent/font.ttf"));

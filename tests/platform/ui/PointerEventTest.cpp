@@ -3,6 +3,7 @@
 #include <cmath>
 
 #include "platform/engine/Layers.h"
+#include "platform/engine/SceneManager.h"
 #include "platform/ui/CanvasGroup.h"
 #include "platform/ui/EventTrigger.h"
 #include "platform/ui/ExecuteEvents.h"
@@ -169,6 +170,76 @@ TEST_F(UiTest, BadPointsAndRectanglesAreRefusedOrMissed) {
   go->GetComponent<ui::Graphic>()->setColor({NAN, 0, 0, 1});
   EXPECT_TRUE(log.containsError("[Graphic.color]"));
 }
+
+// "Input off during a transition", from inside the handler of a pointer event: the event system stops at
+// once and sends nothing more for that press, however it was turned off.
+enum class Off { Disabled, Deactivated, DestroyedAtOnce, SceneLoaded };
+class InputOffTest : public UiTest, public ::testing::WithParamInterface<std::tuple<ui::EventType, Off>> {};
+
+TEST_P(InputOffTest, InsideAPointerHandlerStopsTheEventSystemCleanly) {
+  auto [when, how] = GetParam();
+  engine::SceneManager::registerBuiltInScene("Next", [](engine::Scene&) {});
+  auto* go = box("Button", {100, 100}, {80, 80});
+  record(go);
+  auto* trigger = go->AddComponent<ui::EventTrigger>();
+  ui::EventSystem* system = ui::EventSystem::current();
+  bool fired = false;
+  trigger->entry(when).AddListener([&, how = how](ui::BaseEventData&) {
+    if (fired) return;
+    fired = true;
+    log.push_back("off");
+    switch (how) {
+      case Off::Disabled: system->setEnabled(false); break;
+      case Off::Deactivated: system->gameObject()->SetActive(false); break;
+      case Off::DestroyedAtOnce: engine::Object::DestroyImmediate(system->gameObject()); break;
+      case Off::SceneLoaded: engine::SceneManager::LoadScene("Next"); break;
+    }
+  });
+  // Two fingers: the second is processed after the first one's handler turned input off.
+  engine::Input::injectTouches({{0, {100, 100}, {0, 0}, engine::TouchPhase::Began, 1},
+                                {1, {110, 100}, {0, 0}, engine::TouchPhase::Began, 1}});
+  world.step();
+  for (float x : {115.0f, 130.0f, 140.0f}) {
+    engine::Input::injectTouches({{0, {x, 100}, {0, 0}, engine::TouchPhase::Moved, 1},
+                                  {1, {x + 10, 100}, {0, 0}, engine::TouchPhase::Moved, 1}});
+    world.step();
+  }
+  engine::Input::injectTouches({{0, {100, 100}, {0, 0}, engine::TouchPhase::Ended, 1},
+                                {1, {110, 100}, {0, 0}, engine::TouchPhase::Ended, 1}});
+  world.step(2);
+  ASSERT_TRUE(fired);
+  auto events = take();
+  auto off = std::find(events.begin(), events.end(), "off");
+  std::vector<std::string> after(off + 1, events.end());
+  // What the cancel itself ends (up, end drag, exit) is all that follows.
+  for (const auto& e : after)
+    EXPECT_THAT(e, ::testing::AnyOf("Button:Up", "Button:EndDrag", "Button:Exit")) << "after turning off";
+  // Every press and drag that began is ended, while the button is there to hear it.
+  if (how != Off::SceneLoaded) {
+    auto count = [&](const char* e) { return std::count(events.begin(), events.end(), e); };
+    EXPECT_EQ(count("Button:Down"), count("Button:Up"));
+    EXPECT_EQ(count("Button:BeginDrag"), count("Button:EndDrag"));
+  }
+}
+
+std::string offName(const ::testing::TestParamInfo<InputOffTest::ParamType>& info) {
+  const char* how[] = {"Disabled", "Deactivated", "DestroyedAtOnce", "SceneLoaded"};
+  ui::EventType when = std::get<0>(info.param);
+  std::string name = when == ui::EventType::PointerDown    ? "Down"
+                     : when == ui::EventType::PointerUp    ? "Up"
+                     : when == ui::EventType::PointerClick ? "Click"
+                     : when == ui::EventType::BeginDrag    ? "BeginDrag"
+                                                           : "Drag";
+  return name + "_" + how[static_cast<int>(std::get<1>(info.param))];
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, InputOffTest,
+                         ::testing::Combine(::testing::Values(ui::EventType::PointerDown, ui::EventType::PointerUp,
+                                                              ui::EventType::PointerClick, ui::EventType::BeginDrag,
+                                                              ui::EventType::Drag),
+                                            ::testing::Values(Off::Disabled, Off::Deactivated, Off::DestroyedAtOnce,
+                                                              Off::SceneLoaded)),
+                         offName);
 
 TEST(Layers, NamesMasksAndUserLayers) {
   engine::testing::World world;

@@ -84,5 +84,59 @@ TEST_F(ScrollRectTest, ClampedStopsAtTheEndsAndNormalizedPositionMovesIt) {
   EXPECT_NEAR(scroll->verticalNormalizedPosition(), 0.5f, 1e-4f);
 }
 
+
+// A list rebuilt under the finger: what the drag moves goes away mid-drag, and the finger keeps moving.
+enum class Gone { ContentDestroyed, ContentDestroyedAtOnce, ContentUnset, ViewportDestroyedAtOnce };
+class ScrollRectGoneTest : public ScrollRectTest, public ::testing::WithParamInterface<Gone> {};
+
+TEST_P(ScrollRectGoneTest, MidDragTheDragGoesOnHarmlessly) {
+  engine::GameObject* port = nullptr;
+  if (GetParam() == Gone::ViewportDestroyedAtOnce) {
+    port = box("Port", {0, 0}, {200, 200}, scroll->gameObject());
+    scroll->setViewport(ui::RectTransform::of(port));
+    world.step();
+  }
+  glm::vec2 at{200, 150};
+  touchDown(at);
+  for (int i = 1; i <= 4; ++i) touchMove(at + glm::vec2(0, 20.0f * i));
+  ASSERT_TRUE(scroll->isDragging());
+  switch (GetParam()) {
+    case Gone::ContentDestroyed: engine::Object::Destroy(content->gameObject()); break;
+    case Gone::ContentDestroyedAtOnce: engine::Object::DestroyImmediate(content->gameObject()); break;
+    case Gone::ContentUnset: scroll->setContent(nullptr); break;
+    case Gone::ViewportDestroyedAtOnce: engine::Object::DestroyImmediate(port); break;
+  }
+  for (int i = 5; i <= 10; ++i) touchMove(at + glm::vec2(0, 20.0f * i));
+  touchUp(at + glm::vec2(0, 200));
+  world.step(5);
+  EXPECT_FALSE(scroll->isDragging());
+}
+
+std::string goneName(const ::testing::TestParamInfo<Gone>& info) {
+  const char* names[] = {"ContentDestroyed", "ContentDestroyedAtOnce", "ContentUnset", "ViewportDestroyedAtOnce"};
+  return names[static_cast<int>(info.param)];
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, ScrollRectGoneTest,
+                         ::testing::Values(Gone::ContentDestroyed, Gone::ContentDestroyedAtOnce, Gone::ContentUnset,
+                                           Gone::ViewportDestroyedAtOnce),
+                         goneName);
+
+TEST_F(ScrollRectTest, ContentReplacedMidDragFollowsTheFingerFromWhereItIs) {
+  glm::vec2 at{200, 150};
+  touchDown(at);
+  for (int i = 1; i <= 4; ++i) touchMove(at + glm::vec2(0, 20.0f * i));
+  auto* fresh = ui::RectTransform::of(box("Fresh", {0, 0}, {200, 1000}, scroll->gameObject()));
+  fresh->setAnchorMin({0.5f, 1});
+  fresh->setAnchorMax({0.5f, 1});
+  fresh->setPivot({0.5f, 1});
+  fresh->setAnchoredPosition({0, 0});
+  engine::Object::DestroyImmediate(content->gameObject());
+  scroll->setContent(fresh);
+  touchMove(at + glm::vec2(0, 100));
+  EXPECT_NEAR(fresh->anchoredPosition().y, 20, 1e-3f) << "it moves by the finger's travel since the swap";
+  touchUp(at + glm::vec2(0, 100));
+}
+
 }  // namespace
 }  // namespace uitest

@@ -1,6 +1,7 @@
 #include <gmock/gmock.h>
 
 #include "platform/assets/Sprite.h"
+#include "platform/assets/SpriteAtlasManager.h"
 #include "platform/assets/Texture2D.h"
 #include "platform/render/Renderer.h"
 #include "platform/ui/Button.h"
@@ -11,6 +12,7 @@
 #include "platform/ui/Text.h"
 #include "platform/ui/UiFixture.h"
 #include "support/ImageCompare.h"
+#include "support/LogCapture.h"
 
 namespace uitest {
 namespace {
@@ -126,6 +128,36 @@ TEST_F(UiGoldenTest, AScreenDrawsTheSameAtTwoScreenSizes) {
   world.step(20);
   EXPECT_NE(testsupport::rgbaAt(before, 560, 40), testsupport::rgbaAt(render::Renderer::screen(), 560, 40));
   EXPECT_EQ(testsupport::rgbaAt(before, 100, 40), testsupport::rgbaAt(render::Renderer::screen(), 100, 40));
+  render::Renderer::uninstall();
+}
+
+// What is wrong with a graphic is said once, naming it, not once a frame.
+TEST_F(UiGoldenTest, ADrawingProblemIsLoggedOnceNamingItsCause) {
+  testsupport::LogCapture log;
+  render::Renderer::install();
+  engine::SpriteAtlasManager::AtlasCallback answer;
+  int handler = engine::SpriteAtlasManager::atlasRequested.add(
+      [&](const std::string&, engine::SpriteAtlasManager::AtlasCallback done) { answer = std::move(done); });
+  auto waiting = std::make_shared<engine::Sprite>("gem", "loot_atlas", "gem");
+  engine::SpriteAtlasManager::bindLater(waiting);
+  ASSERT_TRUE(answer) << "the atlas was asked for";
+  auto* icon = stretch("Icon", canvasObject, 20);
+  icon->AddComponent<ui::Image>()->setSprite(waiting);
+  // Finite numbers whose corners are not: a huge rectangle scaled up.
+  auto* huge = stretch("Huge", canvasObject, 0);
+  ui::RectTransform::of(huge)->setSizeDelta({1e30f, 1e30f});
+  huge->transform()->setLocalScale({1e30f, 1e30f, 1});
+  huge->AddComponent<ui::Image>();
+  world.step(5);
+  EXPECT_EQ(log.count("gem"), 1u) << "a warning while the atlas may still come";
+  EXPECT_FALSE(log.containsError("gem"));
+  EXPECT_EQ(log.count("Huge"), 1u);
+  EXPECT_FALSE(log.contains("non-finite corners"));
+  answer(nullptr);  // it cannot come now
+  world.step(5);
+  EXPECT_EQ(log.count("gem"), 2u);
+  EXPECT_TRUE(log.containsError("sprite gem has no texture: atlas loot_atlas"));
+  engine::SpriteAtlasManager::atlasRequested.remove(handler);
   render::Renderer::uninstall();
 }
 

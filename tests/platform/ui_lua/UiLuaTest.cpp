@@ -139,6 +139,16 @@ TEST_F(UiLuaTest, ScreenBuiltFromLuaTakesClicks) {
   tap({100, 100});
   EXPECT_EQ(clicks(), 12);
   EXPECT_EQ(okButton()->onClick().listenerCount(), 0u);
+
+  // A listener that fails is logged with its control; the listeners after it still run.
+  run(R"(
+    button.onClick:AddListener(function() error("no such screen") end)
+    button.onClick:AddListener(countClick)
+  )");
+  tap({100, 100});
+  EXPECT_EQ(clicks(), 13);
+  EXPECT_TRUE(log.containsError("[Button] a listener of OK failed: "));
+  EXPECT_TRUE(log.containsError("no such screen"));
 }
 
 TEST_F(UiLuaTest, ToggleReportsEveryChange) {
@@ -278,13 +288,22 @@ TEST_F(UiLuaTest, BadArgumentsGiveTheBindingsErrors) {
     okRect.sizeDelta = CS.Vector2(0/0, 10)
     assert(okRect.sizeDelta == CS.Vector2(100, 50))
     assert(CS.Texture2D(0, 4) == nil)
+    assert(CS.Texture2D(100000, 100000) == nil)
+    assert(CS.RenderTexture(100000, 100000) == nil)
+    assert(not texture:Reinitialize(20000, 2) and texture.width == 4)
     assert(CS.Sprite.Create(texture, CS.Rect(2, 2, 4, 4)) == nil)
     assert(CS.Sprite.Create(texture, CS.Rect(0, 0, 0, 4)) == nil)
+    assert(CS.Sprite.Create(texture, CS.Rect(0, 0, 4, 4), CS.Vector2(0/0, 0.5)) == nil)
     assert(CS.LayerMask.NameToLayer("NoSuchLayer") == -1)
   )");
   EXPECT_TRUE(log.containsError("sizeDelta"));
   EXPECT_TRUE(log.containsError("[Texture2D] bad size 0x4"));
+  EXPECT_TRUE(log.containsError("[Texture2D] bad size 100000x100000 (1 to 16384 pixels a side)"));
+  EXPECT_TRUE(log.containsError("[RenderTexture] bad size 100000x100000"));
+  EXPECT_TRUE(log.containsError("[Texture2D.Reinitialize] texture : bad size 20000x2"));
   EXPECT_TRUE(log.containsError("[Sprite.Create] rectangle (2, 2, 4, 4) is not inside the 4x4 texture"));
+  EXPECT_TRUE(log.containsError("is not a finite point"));
+  EXPECT_EQ(log.count("rectangle (0, 0, 4, 4)"), 0u) << "the rectangle is not to blame";
 }
 
 TEST_F(UiLuaTest, TexturesSpritesLayersCamerasAndRaycasts) {

@@ -6,6 +6,9 @@
 #include <cstdlib>
 
 #include "platform/engine/Application.h"
+#include "platform/engine/Component.h"
+#include "platform/engine/GameObject.h"
+#include "platform/engine/Player.h"
 #include "platform/engine/Input.h"
 #include "platform/engine/Screen.h"
 #include "platform/engine/testing/World.h"
@@ -145,6 +148,44 @@ TEST_F(DesktopWindowTest, KeysReachTheEngineAndClosingQuits) {
 
   window.reset();
   EXPECT_FALSE(window::DesktopWindow::isOpen());
+}
+
+// Notes the application events it hears.
+class AppEvents : public engine::Component {
+ public:
+  explicit AppEvents(std::vector<std::string>* heard) : heard_(heard) {}
+  void OnApplicationFocus(bool focused) override { heard_->push_back(focused ? "focus" : "blur"); }
+  void OnApplicationPause(bool paused) override { heard_->push_back(paused ? "pause" : "resume"); }
+  void OnApplicationQuit() override { heard_->push_back("quit"); }
+
+ private:
+  std::vector<std::string>* heard_;
+};
+
+TEST_F(DesktopWindowTest, TheWindowsFocusMinimizingAndClosingAreApplicationEvents) {
+  std::vector<std::string> heard;
+  engine::GameObject::Create("App")->AddComponent<AppEvents>(&heard);
+  world.step(3);  // what the display itself said on opening
+  heard.clear();
+  auto windowEvent = [](Uint8 what) {
+    SDL_Event e{};
+    e.type = SDL_WINDOWEVENT;
+    e.window.event = what;
+    SDL_PushEvent(&e);
+  };
+  windowEvent(SDL_WINDOWEVENT_FOCUS_LOST);
+  windowEvent(SDL_WINDOWEVENT_MINIMIZED);
+  world.step(2);
+  EXPECT_EQ(heard, (std::vector<std::string>{"blur", "pause"}));
+  windowEvent(SDL_WINDOWEVENT_RESTORED);
+  windowEvent(SDL_WINDOWEVENT_FOCUS_GAINED);
+  windowEvent(SDL_WINDOWEVENT_FOCUS_GAINED);  // said twice: heard once
+  world.step(2);
+  EXPECT_EQ(heard, (std::vector<std::string>{"blur", "pause", "resume", "focus"}));
+  windowEvent(SDL_WINDOWEVENT_CLOSE);
+  engine::Player::run({.maxFrames = 5});
+  EXPECT_TRUE(engine::Application::isQuitting());
+  EXPECT_EQ(heard.back(), "quit");
 }
 
 }  // namespace

@@ -111,9 +111,10 @@ TEST_F(LuaBridgeTest, MisuseIsAnErrorOfTheLuaCaller) {
             std::string::npos);
   EXPECT_NE(luaError("CS.LuaBridgeBase.Bind(0, target, {name = 'x'}, {[3] = 'text'})").find("not a function"),
             std::string::npos);
+  EXPECT_EQ(go->GetComponent<shell::LuaBridgeBase>(), nullptr) << "a bad function table attaches nothing";
   EXPECT_NE(luaError("CS.LuaBridgeBase.Bind(0, nil, {name = 'x'}, {})").find("no scene object"), std::string::npos);
   world.step();
-  EXPECT_EQ(calls(), "");  // the half-bound bridges raise nothing
+  EXPECT_EQ(calls(), "");
   lua("b = CS.LuaBridgeBase.Bind(0, target, {name = 'target'}, {[9] = record('enter')}) b:OnAnimatorStateEnter(7)");
   EXPECT_EQ(calls(), "enter(target,7)");
   EXPECT_NE(luaError("b:CallLuaBindFunc(12)").find("outside 0 to 10"), std::string::npos);

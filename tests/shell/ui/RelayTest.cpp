@@ -177,6 +177,31 @@ TEST_F(GuideTest, ASecondBeginDragIsIgnoredUntilTheFirstEnds) {
   EXPECT_EQ(take(), std::vector<std::string>{"back:BeginDrag"});
 }
 
+TEST_F(GuideTest, ASecondFingersDragNeverReachesTheFirstFingersTarget) {
+  auto fingers = [&](std::vector<engine::Touch> touches) {
+    engine::Input::injectTouches(std::move(touches));
+    world.step();
+  };
+  using P = engine::TouchPhase;
+  fingers({{0, {200, 150}, {0, 0}, P::Began, 1}});
+  fingers({{0, {220, 150}, {0, 0}, P::Moved, 1}});  // finger 0 drags front
+  ASSERT_EQ(cast->dragedObject.get(), front);
+  fingers({{0, {220, 150}, {0, 0}, P::Stationary, 1}, {1, {150, 120}, {0, 0}, P::Began, 1}});
+  for (float x : {170.0f, 190.0f, 210.0f}) fingers({{0, {220, 150}, {0, 0}, P::Stationary, 1}, {1, {x, 120}, {0, 0}, P::Moved, 1}});
+  fingers({{0, {220, 150}, {0, 0}, P::Stationary, 1}, {1, {210, 120}, {0, 0}, P::Ended, 1}});
+  auto got = take();
+  auto has = [&](const std::vector<std::string>& in, const std::string& e) { return std::count(in.begin(), in.end(), e); };
+  EXPECT_EQ(has(got, "front:Drag"), 1) << "only finger 0's own move";
+  EXPECT_EQ(has(got, "front:EndDrag") + has(got, "front:Drop") + has(got, "back:BeginDrag"), 0);
+  EXPECT_EQ(cast->dragedObject.get(), front) << "finger 0 still drags it";
+  fingers({{0, {240, 150}, {0, 0}, P::Moved, 1}});
+  fingers({{0, {240, 150}, {0, 0}, P::Ended, 1}});
+  got = take();
+  EXPECT_EQ(has(got, "front:Drag"), 1);
+  EXPECT_EQ(has(got, "front:EndDrag"), 1);
+  EXPECT_FALSE(cast->dragedObject);
+}
+
 TEST_F(GuideTest, TheOverlayNeverPassesAnEventToTheObjectThatReceivedIt) {
   overlay->setLayer(engine::Layers::kGuide);
   tap({200, 150});
