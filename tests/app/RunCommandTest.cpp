@@ -105,6 +105,8 @@ TEST_F(GameshellRunCommand, UsageErrorsSayWhatWasWrongAndExitOne) {
       {{"run", "--platform", "pc"}, "--platform: pc is not one of android|editor|ios"},
       {{"run", "--log-level", "loud"}, "--log-level: loud is not one of error|info|warning"},
       {{"run", "--bogus"}, "The following argument was not expected: --bogus"},
+      {{"run", "--capture-every", "2"}, "--capture-every requires --capture"},
+      {{"run", "--watch"}, "--watch requires --content"},
       {{}, "A subcommand is required"},
       {{"serve", dir.path()}, "is not a server tree: it has no gateway file"},
   };
