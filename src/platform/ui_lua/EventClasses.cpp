@@ -25,11 +25,8 @@ using ui::PointerEventData;
 using ui::RaycastResult;
 
 EventSystem* currentSystem() { return EventSystem::current(); }
-GameObject* selected(const EventSystem& s) { return s.currentSelectedGameObject(); }
+// Lua passes the object alone; the event data belongs to the host's own calls.
 void setSelected(EventSystem& s, GameObject* go) { s.SetSelectedGameObject(go); }
-bool alreadySelecting(const EventSystem& s) { return s.alreadySelecting(); }
-int dragThreshold(const EventSystem& s) { return s.pixelDragThreshold(); }
-void setDragThreshold(EventSystem& s, int pixels) { s.setPixelDragThreshold(pixels); }
 bool pointerOver(const EventSystem& s, std::optional<int> pointerId) {
   return s.IsPointerOverGameObject(pointerId.value_or(PointerEventData::kMouseLeft));
 }
@@ -39,10 +36,8 @@ std::vector<RaycastResult> raycastAll(EventSystem& s, const PointerEventData& da
   return hits;
 }
 
-bool used(const BaseEventData& d) { return d.used(); }
 void use(BaseEventData& d) { d.Use(); }
 void reset(BaseEventData& d) { d.Reset(); }
-GameObject* selectedObject(const BaseEventData& d) { return d.selectedObject(); }
 
 std::shared_ptr<PointerEventData> newPointerData(EventSystem* system) {
   return std::make_shared<PointerEventData>(system);
@@ -59,8 +54,6 @@ bool isPointerMoving(Data d) { return d.IsPointerMoving(); }
 bool isScrolling(Data d) { return d.IsScrolling(); }
 
 using ui::GraphicRaycaster;
-bool ignoreReversed(const GraphicRaycaster& r) { return r.ignoreReversedGraphics(); }
-void setIgnoreReversed(GraphicRaycaster& r, bool v) { r.setIgnoreReversedGraphics(v); }
 // A layer mask is a 32-bit integer in Lua, -1 for every layer.
 int blockingMask(const GraphicRaycaster& r) { return static_cast<int>(r.blockingMask()); }
 void setBlockingMask(GraphicRaycaster& r, int mask) { r.setBlockingMask(static_cast<uint32_t>(mask)); }
@@ -83,18 +76,18 @@ void describeEventClasses() {
       .base<engine::Component>()
       .base<engine::Object>()
       .staticProperty<&currentSystem>("current")
-      .property<&selected>("currentSelectedGameObject")
+      .property<&EventSystem::currentSelectedGameObject>("currentSelectedGameObject")
       .method<&setSelected>("SetSelectedGameObject")
-      .property<&alreadySelecting>("alreadySelecting")
-      .property<&dragThreshold, &setDragThreshold>("pixelDragThreshold")
+      .property<&EventSystem::alreadySelecting>("alreadySelecting")
+      .property<&EventSystem::pixelDragThreshold, &EventSystem::setPixelDragThreshold>("pixelDragThreshold")
       .method<&pointerOver>("IsPointerOverGameObject")
       .method<&raycastAll>("RaycastAll");
 
   luavm::Class<BaseEventData>("BaseEventData")
-      .property<&used>("used")
+      .property<&BaseEventData::used>("used")
       .method<&use>("Use")
       .method<&reset>("Reset")
-      .property<&selectedObject>("selectedObject");
+      .property<&BaseEventData::selectedObject>("selectedObject");
 
   using Button = PointerEventData::InputButton;
   luavm::Class<PointerEventData>("PointerEventData")
@@ -128,7 +121,7 @@ void describeEventClasses() {
       .base<ui::BaseRaycaster>()
       .base<engine::Component>()
       .base<engine::Object>()
-      .property<&ignoreReversed, &setIgnoreReversed>("ignoreReversedGraphics")
+      .property<&GraphicRaycaster::ignoreReversedGraphics, &GraphicRaycaster::setIgnoreReversedGraphics>("ignoreReversedGraphics")
       .property<&blockingMask, &setBlockingMask>("blockingMask");
 
   describeEvent<EventTrigger, BaseEventData&>("EventTrigger.TriggerEvent");

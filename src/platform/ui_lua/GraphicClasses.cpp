@@ -26,15 +26,6 @@ using ui::Canvas;
 using ui::RectTransform;
 
 using ui::Graphic;
-Color color(const Graphic& g) { return g.color(); }
-void setColor(Graphic& g, const Color& c) { g.setColor(c); }
-bool raycastTarget(const Graphic& g) { return g.raycastTarget(); }
-void setRaycastTarget(Graphic& g, bool v) { g.setRaycastTarget(v); }
-std::shared_ptr<engine::Material> material(const Graphic& g) { return g.material(); }
-void setMaterial(Graphic& g, std::shared_ptr<engine::Material> m) { g.setMaterial(std::move(m)); }
-RectTransform* graphicRect(const Graphic& g) { return g.rectTransform(); }
-Canvas* graphicCanvas(const Graphic& g) { return g.canvas(); }
-int graphicDepth(const Graphic& g) { return g.depth(); }
 void crossFadeColor(Graphic& g, const Color& target, float duration, bool ignoreTimeScale, bool useAlpha,
                     std::optional<bool> useRGB) {
   g.CrossFadeColor(target, duration, ignoreTimeScale, useAlpha, useRGB.value_or(true));
@@ -45,76 +36,35 @@ void crossFadeAlpha(Graphic& g, float alpha, float duration, bool ignoreTimeScal
 
 using ui::Image;
 using Sprite = std::shared_ptr<engine::Sprite>;
-Sprite sprite(const Image& i) { return i.sprite(); }
-void setSprite(Image& i, Sprite s) { i.setSprite(std::move(s)); }
-Sprite overrideSprite(const Image& i) { return i.overrideSprite(); }
-void setOverrideSprite(Image& i, Sprite s) { i.setOverrideSprite(std::move(s)); }
-Image::Type imageType(const Image& i) { return i.type(); }
-void setImageType(Image& i, Image::Type t) { i.setType(t); }
-bool fillCenter(const Image& i) { return i.fillCenter(); }
-void setFillCenter(Image& i, bool v) { i.setFillCenter(v); }
-Image::FillMethod fillMethod(const Image& i) { return i.fillMethod(); }
-void setFillMethod(Image& i, Image::FillMethod m) { i.setFillMethod(m); }
-float fillAmount(const Image& i) { return i.fillAmount(); }
-void setFillAmount(Image& i, float a) { i.setFillAmount(a); }
-bool preserveAspect(const Image& i) { return i.preserveAspect(); }
-void setPreserveAspect(Image& i, bool v) { i.setPreserveAspect(v); }
-float pixelsPerUnitMultiplier(const Image& i) { return i.pixelsPerUnitMultiplier(); }
-void setPixelsPerUnitMultiplier(Image& i, float v) { i.setPixelsPerUnitMultiplier(v); }
 
 using ui::RawImage;
-std::shared_ptr<Object> rawTexture(const RawImage& r) { return r.texture(); }
-void setRawTexture(RawImage& r, std::shared_ptr<Object> texture) { r.setTexture(std::move(texture)); }
-Rect uvRect(const RawImage& r) { return r.uvRect(); }
-void setUvRect(RawImage& r, const Rect& uv) { r.setUvRect(uv); }
 
 using ui::Text;
-const std::string& text(const Text& t) { return t.text(); }
-void setText(Text& t, const std::string& s) { t.setText(s); }
-std::shared_ptr<engine::Font> font(const Text& t) { return t.font(); }
-void setFont(Text& t, std::shared_ptr<engine::Font> f) { t.setFont(std::move(f)); }
-int fontSize(const Text& t) { return t.fontSize(); }
-void setFontSize(Text& t, int size) { t.setFontSize(size); }
-Text::FontStyle fontStyle(const Text& t) { return t.fontStyle(); }
-void setFontStyle(Text& t, Text::FontStyle s) { t.setFontStyle(s); }
-float lineSpacing(const Text& t) { return t.lineSpacing(); }
-void setLineSpacing(Text& t, float s) { t.setLineSpacing(s); }
-bool richText(const Text& t) { return t.supportRichText(); }
-void setRichText(Text& t, bool v) { t.setSupportRichText(v); }
-render::TextAnchor alignment(const Text& t) { return t.alignment(); }
-void setAlignment(Text& t, render::TextAnchor a) { t.setAlignment(a); }
-render::HorizontalWrapMode horizontalOverflow(const Text& t) { return t.horizontalOverflow(); }
-void setHorizontalOverflow(Text& t, render::HorizontalWrapMode m) { t.setHorizontalOverflow(m); }
-render::VerticalWrapMode verticalOverflow(const Text& t) { return t.verticalOverflow(); }
-void setVerticalOverflow(Text& t, render::VerticalWrapMode m) { t.setVerticalOverflow(m); }
-float preferredWidth(Text& t) { return t.preferredWidth(); }
-float preferredHeight(Text& t) { return t.preferredHeight(); }
-
 
 }  // namespace
 
 void describeGraphicClasses() {
   component<Graphic>("Graphic")
-      .property<&color, &setColor>("color")
-      .property<&raycastTarget, &setRaycastTarget>("raycastTarget")
-      .property<&material, &setMaterial>("material")
-      .property<&graphicRect>("rectTransform")
-      .property<&graphicCanvas>("canvas")
-      .property<&graphicDepth>("depth")
+      .property<&Graphic::color, &Graphic::setColor>("color")
+      .property<&Graphic::raycastTarget, &Graphic::setRaycastTarget>("raycastTarget")
+      .property<&Graphic::material, &Graphic::setMaterial>("material")
+      .property<&Graphic::rectTransform>("rectTransform")
+      .property<&Graphic::canvas>("canvas")
+      .property<&Graphic::depth>("depth")
       .method<&crossFadeColor>("CrossFadeColor")
       .method<&crossFadeAlpha>("CrossFadeAlpha");
 
   using Type = Image::Type;
   using Fill = Image::FillMethod;
   component<Image, Graphic>("Image")
-      .property<&sprite, &setSprite>("sprite")
-      .property<&overrideSprite, &setOverrideSprite>("overrideSprite")
-      .property<&imageType, &setImageType>("type")
-      .property<&fillCenter, &setFillCenter>("fillCenter")
-      .property<&fillMethod, &setFillMethod>("fillMethod")
-      .property<&fillAmount, &setFillAmount>("fillAmount")
-      .property<&preserveAspect, &setPreserveAspect>("preserveAspect")
-      .property<&pixelsPerUnitMultiplier, &setPixelsPerUnitMultiplier>("pixelsPerUnitMultiplier")
+      .property<&Image::sprite, &Image::setSprite>("sprite")
+      .property<&Image::overrideSprite, &Image::setOverrideSprite>("overrideSprite")
+      .property<&Image::type, &Image::setType>("type")
+      .property<&Image::fillCenter, &Image::setFillCenter>("fillCenter")
+      .property<&Image::fillMethod, &Image::setFillMethod>("fillMethod")
+      .property<&Image::fillAmount, &Image::setFillAmount>("fillAmount")
+      .property<&Image::preserveAspect, &Image::setPreserveAspect>("preserveAspect")
+      .property<&Image::pixelsPerUnitMultiplier, &Image::setPixelsPerUnitMultiplier>("pixelsPerUnitMultiplier")
       .method<&Image::SetNativeSize>("SetNativeSize")
       .enumeration<Type>("Type", {{"Simple", Type::Simple},
                                   {"Sliced", Type::Sliced},
@@ -126,23 +76,23 @@ void describeGraphicClasses() {
                                         {"TopToBottom", Fill::TopToBottom}});
 
   component<RawImage, Graphic>("RawImage")
-      .property<&rawTexture, &setRawTexture>("texture")
-      .property<&uvRect, &setUvRect>("uvRect")
+      .property<&RawImage::texture, &RawImage::setTexture>("texture")
+      .property<&RawImage::uvRect, &RawImage::setUvRect>("uvRect")
       .method<&RawImage::SetNativeSize>("SetNativeSize");
 
   using Style = Text::FontStyle;
   component<Text, Graphic>("Text")
-      .property<&text, &setText>("text")
-      .property<&font, &setFont>("font")
-      .property<&fontSize, &setFontSize>("fontSize")
-      .property<&fontStyle, &setFontStyle>("fontStyle")
-      .property<&lineSpacing, &setLineSpacing>("lineSpacing")
-      .property<&richText, &setRichText>("supportRichText")
-      .property<&alignment, &setAlignment>("alignment")
-      .property<&horizontalOverflow, &setHorizontalOverflow>("horizontalOverflow")
-      .property<&verticalOverflow, &setVerticalOverflow>("verticalOverflow")
-      .property<&preferredWidth>("preferredWidth")
-      .property<&preferredHeight>("preferredHeight");
+      .property<&Text::text, &Text::setText>("text")
+      .property<&Text::font, &Text::setFont>("font")
+      .property<&Text::fontSize, &Text::setFontSize>("fontSize")
+      .property<&Text::fontStyle, &Text::setFontStyle>("fontStyle")
+      .property<&Text::lineSpacing, &Text::setLineSpacing>("lineSpacing")
+      .property<&Text::supportRichText, &Text::setSupportRichText>("supportRichText")
+      .property<&Text::alignment, &Text::setAlignment>("alignment")
+      .property<&Text::horizontalOverflow, &Text::setHorizontalOverflow>("horizontalOverflow")
+      .property<&Text::verticalOverflow, &Text::setVerticalOverflow>("verticalOverflow")
+      .property<&Text::preferredWidth>("preferredWidth")
+      .property<&Text::preferredHeight>("preferredHeight");
 
   luavm::Class<Style>("FontStyle")
       .constant("Normal", Style::Normal)

@@ -33,8 +33,6 @@ using render::Rect;
 
 struct LayerMask {};
 
-int objectLayer(const GameObject& go) { return go.layer(); }
-void setObjectLayer(GameObject& go, int layer) { go.setLayer(layer); }
 // The UI types that only work on a rectangle bring one along, so a screen built from Lua needs no
 // separate AddComponent("RectTransform") for each of them.
 bool needsRectangle(const Component& c) {
@@ -67,21 +65,6 @@ int getMaskOf(const std::vector<std::string>& names) {
 // ---- RectTransform ----
 
 using ui::RectTransform;
-glm::vec2 anchorMin(const RectTransform& r) { return r.anchorMin(); }
-void setAnchorMin(RectTransform& r, glm::vec2 v) { r.setAnchorMin(v); }
-glm::vec2 anchorMax(const RectTransform& r) { return r.anchorMax(); }
-void setAnchorMax(RectTransform& r, glm::vec2 v) { r.setAnchorMax(v); }
-glm::vec2 pivot(const RectTransform& r) { return r.pivot(); }
-void setPivot(RectTransform& r, glm::vec2 v) { r.setPivot(v); }
-glm::vec2 anchoredPosition(const RectTransform& r) { return r.anchoredPosition(); }
-void setAnchoredPosition(RectTransform& r, glm::vec2 v) { r.setAnchoredPosition(v); }
-glm::vec2 sizeDelta(const RectTransform& r) { return r.sizeDelta(); }
-void setSizeDelta(RectTransform& r, glm::vec2 v) { r.setSizeDelta(v); }
-glm::vec2 offsetMin(const RectTransform& r) { return r.offsetMin(); }
-void setOffsetMin(RectTransform& r, glm::vec2 v) { r.setOffsetMin(v); }
-glm::vec2 offsetMax(const RectTransform& r) { return r.offsetMax(); }
-void setOffsetMax(RectTransform& r, glm::vec2 v) { r.setOffsetMax(v); }
-Rect rectOf(const RectTransform& r) { return r.rect(); }
 std::vector<glm::vec3> corners(const std::array<glm::vec3, 4>& c) { return {c.begin(), c.end()}; }
 std::vector<glm::vec3> worldCorners(const RectTransform& r) { return corners(r.GetWorldCorners()); }
 std::vector<glm::vec3> localCorners(const RectTransform& r) { return corners(r.GetLocalCorners()); }
@@ -110,56 +93,18 @@ int rtChildCount(const RectTransform& r) { return r.transform()->childCount(); }
 engine::Transform* rtChild(const RectTransform& r, int index) { return r.transform()->GetChild(index); }
 engine::Transform* rtFind(const RectTransform& r, const std::string& path) { return r.transform()->Find(path); }
 
-Rect maskRect(const ui::RectMask2D& m) { return m.clipRect(); }
-
 // ---- canvases ----
 
 using ui::Canvas;
-ui::RenderMode renderMode(const Canvas& c) { return c.renderMode(); }
-void setRenderMode(Canvas& c, ui::RenderMode m) { c.setRenderMode(m); }
-engine::Camera* worldCamera(const Canvas& c) { return c.worldCamera(); }
-void setWorldCamera(Canvas& c, engine::Camera* camera) { c.setWorldCamera(camera); }
-float planeDistance(const Canvas& c) { return c.planeDistance(); }
-void setPlaneDistance(Canvas& c, float d) { c.setPlaneDistance(d); }
-const std::string& sortingLayerName(const Canvas& c) { return c.sortingLayerName(); }
-void setSortingLayerName(Canvas& c, const std::string& name) { c.setSortingLayerName(name); }
-int sortingOrder(const Canvas& c) { return c.sortingOrder(); }
-void setSortingOrder(Canvas& c, int order) { c.setSortingOrder(order); }
-bool overrideSorting(const Canvas& c) { return c.overrideSorting(); }
-void setOverrideSorting(Canvas& c, bool v) { c.setOverrideSorting(v); }
-float canvasScale(const Canvas& c) { return c.scaleFactor(); }
-void setCanvasScale(Canvas& c, float f) { c.setScaleFactor(f); }
-bool isRootCanvas(const Canvas& c) { return c.isRootCanvas(); }
-Canvas* rootCanvas(const Canvas& c) { return c.rootCanvas(); }
 void forceUpdateCanvases() { Canvas::ForceUpdateCanvases(); }
 
 using ui::CanvasScaler;
-CanvasScaler::ScaleMode scaleMode(const CanvasScaler& s) { return s.uiScaleMode(); }
-void setScaleMode(CanvasScaler& s, CanvasScaler::ScaleMode m) { s.setUiScaleMode(m); }
-CanvasScaler::ScreenMatchMode matchMode(const CanvasScaler& s) { return s.screenMatchMode(); }
-void setMatchMode(CanvasScaler& s, CanvasScaler::ScreenMatchMode m) { s.setScreenMatchMode(m); }
-glm::vec2 referenceResolution(const CanvasScaler& s) { return s.referenceResolution(); }
-void setReferenceResolution(CanvasScaler& s, glm::vec2 v) { s.setReferenceResolution(v); }
-float matchWidthOrHeight(const CanvasScaler& s) { return s.matchWidthOrHeight(); }
-void setMatchWidthOrHeight(CanvasScaler& s, float m) { s.setMatchWidthOrHeight(m); }
-float scalerFactor(const CanvasScaler& s) { return s.scaleFactor(); }
-void setScalerFactor(CanvasScaler& s, float f) { s.setScaleFactor(f); }
-float pixelsPerUnit(const CanvasScaler& s) { return s.referencePixelsPerUnit(); }
-void setPixelsPerUnit(CanvasScaler& s, float v) { s.setReferencePixelsPerUnit(v); }
 
 using ui::CanvasGroup;
-float groupAlpha(const CanvasGroup& g) { return g.alpha(); }
-void setGroupAlpha(CanvasGroup& g, float a) { g.setAlpha(a); }
-bool groupInteractable(const CanvasGroup& g) { return g.interactable(); }
-void setGroupInteractable(CanvasGroup& g, bool v) { g.setInteractable(v); }
-bool blocksRaycasts(const CanvasGroup& g) { return g.blocksRaycasts(); }
-void setBlocksRaycasts(CanvasGroup& g, bool v) { g.setBlocksRaycasts(v); }
-bool ignoreParentGroups(const CanvasGroup& g) { return g.ignoreParentGroups(); }
-void setIgnoreParentGroups(CanvasGroup& g, bool v) { g.setIgnoreParentGroups(v); }
 
 void describeLayers() {
   luavm::Class<GameObject>("GameObject")
-      .property<&objectLayer, &setObjectLayer>("layer")
+      .property<&GameObject::layer, &GameObject::setLayer>("layer")
       .method<&addComponent>("AddComponent");
   luavm::Class<LayerMask>("LayerMask")
       .function<&nameToLayer>("NameToLayer")
@@ -171,14 +116,14 @@ void describeLayers() {
 void describeRectTransform() {
   using Axis = RectTransform::Axis;
   component<RectTransform>("RectTransform")
-      .property<&anchorMin, &setAnchorMin>("anchorMin")
-      .property<&anchorMax, &setAnchorMax>("anchorMax")
-      .property<&pivot, &setPivot>("pivot")
-      .property<&anchoredPosition, &setAnchoredPosition>("anchoredPosition")
-      .property<&sizeDelta, &setSizeDelta>("sizeDelta")
-      .property<&offsetMin, &setOffsetMin>("offsetMin")
-      .property<&offsetMax, &setOffsetMax>("offsetMax")
-      .property<&rectOf>("rect")
+      .property<&RectTransform::anchorMin, &RectTransform::setAnchorMin>("anchorMin")
+      .property<&RectTransform::anchorMax, &RectTransform::setAnchorMax>("anchorMax")
+      .property<&RectTransform::pivot, &RectTransform::setPivot>("pivot")
+      .property<&RectTransform::anchoredPosition, &RectTransform::setAnchoredPosition>("anchoredPosition")
+      .property<&RectTransform::sizeDelta, &RectTransform::setSizeDelta>("sizeDelta")
+      .property<&RectTransform::offsetMin, &RectTransform::setOffsetMin>("offsetMin")
+      .property<&RectTransform::offsetMax, &RectTransform::setOffsetMax>("offsetMax")
+      .property<&RectTransform::rect>("rect")
       .method<&worldCorners>("GetWorldCorners")
       .method<&localCorners>("GetLocalCorners")
       .method<&setSizeWithCurrentAnchors>("SetSizeWithCurrentAnchors")
@@ -202,26 +147,26 @@ void describeCanvases() {
       .constant("ScreenSpaceCamera", RenderMode::ScreenSpaceCamera)
       .constant("WorldSpace", RenderMode::WorldSpace);
   component<Canvas>("Canvas")
-      .property<&renderMode, &setRenderMode>("renderMode")
-      .property<&worldCamera, &setWorldCamera>("worldCamera")
-      .property<&planeDistance, &setPlaneDistance>("planeDistance")
-      .property<&sortingLayerName, &setSortingLayerName>("sortingLayerName")
-      .property<&sortingOrder, &setSortingOrder>("sortingOrder")
-      .property<&overrideSorting, &setOverrideSorting>("overrideSorting")
-      .property<&canvasScale, &setCanvasScale>("scaleFactor")
-      .property<&isRootCanvas>("isRootCanvas")
-      .property<&rootCanvas>("rootCanvas")
+      .property<&Canvas::renderMode, &Canvas::setRenderMode>("renderMode")
+      .property<&Canvas::worldCamera, &Canvas::setWorldCamera>("worldCamera")
+      .property<&Canvas::planeDistance, &Canvas::setPlaneDistance>("planeDistance")
+      .property<&Canvas::sortingLayerName, &Canvas::setSortingLayerName>("sortingLayerName")
+      .property<&Canvas::sortingOrder, &Canvas::setSortingOrder>("sortingOrder")
+      .property<&Canvas::overrideSorting, &Canvas::setOverrideSorting>("overrideSorting")
+      .property<&Canvas::scaleFactor, &Canvas::setScaleFactor>("scaleFactor")
+      .property<&Canvas::isRootCanvas>("isRootCanvas")
+      .property<&Canvas::rootCanvas>("rootCanvas")
       .function<&forceUpdateCanvases>("ForceUpdateCanvases");
 
   using Scale = CanvasScaler::ScaleMode;
   using Match = CanvasScaler::ScreenMatchMode;
   component<CanvasScaler>("CanvasScaler")
-      .property<&scaleMode, &setScaleMode>("uiScaleMode")
-      .property<&matchMode, &setMatchMode>("screenMatchMode")
-      .property<&referenceResolution, &setReferenceResolution>("referenceResolution")
-      .property<&matchWidthOrHeight, &setMatchWidthOrHeight>("matchWidthOrHeight")
-      .property<&scalerFactor, &setScalerFactor>("scaleFactor")
-      .property<&pixelsPerUnit, &setPixelsPerUnit>("referencePixelsPerUnit")
+      .property<&CanvasScaler::uiScaleMode, &CanvasScaler::setUiScaleMode>("uiScaleMode")
+      .property<&CanvasScaler::screenMatchMode, &CanvasScaler::setScreenMatchMode>("screenMatchMode")
+      .property<&CanvasScaler::referenceResolution, &CanvasScaler::setReferenceResolution>("referenceResolution")
+      .property<&CanvasScaler::matchWidthOrHeight, &CanvasScaler::setMatchWidthOrHeight>("matchWidthOrHeight")
+      .property<&CanvasScaler::scaleFactor, &CanvasScaler::setScaleFactor>("scaleFactor")
+      .property<&CanvasScaler::referencePixelsPerUnit, &CanvasScaler::setReferencePixelsPerUnit>("referencePixelsPerUnit")
       .enumeration<Scale>("ScaleMode", {{"ConstantPixelSize", Scale::ConstantPixelSize},
                                         {"ScaleWithScreenSize", Scale::ScaleWithScreenSize}})
       .enumeration<Match>("ScreenMatchMode", {{"MatchWidthOrHeight", Match::MatchWidthOrHeight},
@@ -229,12 +174,12 @@ void describeCanvases() {
                                               {"Shrink", Match::Shrink}});
 
   component<CanvasGroup>("CanvasGroup")
-      .property<&groupAlpha, &setGroupAlpha>("alpha")
-      .property<&groupInteractable, &setGroupInteractable>("interactable")
-      .property<&blocksRaycasts, &setBlocksRaycasts>("blocksRaycasts")
-      .property<&ignoreParentGroups, &setIgnoreParentGroups>("ignoreParentGroups");
+      .property<&CanvasGroup::alpha, &CanvasGroup::setAlpha>("alpha")
+      .property<&CanvasGroup::interactable, &CanvasGroup::setInteractable>("interactable")
+      .property<&CanvasGroup::blocksRaycasts, &CanvasGroup::setBlocksRaycasts>("blocksRaycasts")
+      .property<&CanvasGroup::ignoreParentGroups, &CanvasGroup::setIgnoreParentGroups>("ignoreParentGroups");
 
-  component<ui::RectMask2D>("RectMask2D").property<&maskRect>("canvasRect");
+  component<ui::RectMask2D>("RectMask2D").property<&ui::RectMask2D::clipRect>("canvasRect");
 }
 
 }  // namespace

@@ -30,8 +30,6 @@ Color blue() { return {0, 0, 1, 1}; }
 Color gray() { return {0.5f, 0.5f, 0.5f, 1}; }
 
 Rect makeRect(float x, float y, float width, float height) { return {x, y, width, height}; }
-float xMax(const Rect& r) { return r.xMax(); }
-float yMax(const Rect& r) { return r.yMax(); }
 glm::vec2 rectPosition(const Rect& r) { return {r.x, r.y}; }
 glm::vec2 rectSize(const Rect& r) { return {r.width, r.height}; }
 glm::vec2 rectCenter(const Rect& r) { return {r.x + r.width * 0.5f, r.y + r.height * 0.5f}; }
@@ -43,7 +41,6 @@ std::string rectText(const Rect& r) {
 
 using ui::RaycastResult;
 engine::GameObject* hitObject(const RaycastResult& r) { return r.gameObject.get(); }
-bool hitValid(const RaycastResult& r) { return r.isValid(); }
 
 }  // namespace
 
@@ -78,8 +75,8 @@ void describeValueClasses() {
       .property<&Rect::height>("height")
       .property<&Rect::x>("xMin")
       .property<&Rect::y>("yMin")
-      .property<&xMax>("xMax")
-      .property<&yMax>("yMax")
+      .property<&Rect::xMax>("xMax")
+      .property<&Rect::yMax>("yMax")
       .property<&rectPosition>("position")
       .property<&rectSize>("size")
       .property<&rectCenter>("center")
@@ -90,7 +87,7 @@ void describeValueClasses() {
 
   luavm::Class<RaycastResult>("RaycastResult")
       .property<&hitObject>("gameObject")
-      .property<&hitValid>("isValid")
+      .property<&RaycastResult::isValid>("isValid")
       .property<&RaycastResult::distance>("distance")
       .property<&RaycastResult::depth>("depth")
       .property<&RaycastResult::sortingLayer>("sortingLayer")
