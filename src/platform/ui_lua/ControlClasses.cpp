@@ -24,7 +24,6 @@ using ui::Image;
 using ui::RectTransform;
 
 using ui::Selectable;
-void select(Selectable& s) { s.Select(); }
 
 using ui::Button;
 using ClickEvent = UiEvent<Button>;
@@ -43,7 +42,6 @@ void setAllTogglesOff(ToggleGroup& g, std::optional<bool> sendCallback) { g.SetA
 
 using ui::ScrollRect;
 using ScrollEvent = UiEvent<ScrollRect, glm::vec2>;
-void stopMovement(ScrollRect& s) { s.StopMovement(); }
 std::shared_ptr<ScrollEvent> scrollChanged(ScrollRect& s) {
   return std::make_shared<ScrollEvent>(s, [](ScrollRect& x) -> auto& { return x.onValueChanged(); });
 }
@@ -59,7 +57,7 @@ void describeControlClasses() {
       .property<&Selectable::colors, &Selectable::setColors>("colors")
       .property<&Selectable::targetGraphic, &Selectable::setTargetGraphic>("targetGraphic")
       .property<&Selectable::image>("image")
-      .method<&select>("Select")
+      .method<&Selectable::Select>("Select")
       .enumeration<Transition>("Transition", {{"None", Transition::None},
                                               {"ColorTint", Transition::ColorTint},
                                               {"SpriteSwap", Transition::SpriteSwap}});
@@ -98,7 +96,7 @@ void describeControlClasses() {
       .property<&ScrollRect::horizontalNormalizedPosition, &ScrollRect::setHorizontalNormalizedPosition>("horizontalNormalizedPosition")
       .property<&ScrollRect::verticalNormalizedPosition, &ScrollRect::setVerticalNormalizedPosition>("verticalNormalizedPosition")
       .property<&ScrollRect::isDragging>("isDragging")
-      .method<&stopMovement>("StopMovement")
+      .method<&ScrollRect::StopMovement>("StopMovement")
       .property<&scrollChanged>("onValueChanged")
       .enumeration<Movement>("MovementType", {{"Unrestricted", Movement::Unrestricted},
                                               {"Elastic", Movement::Elastic},

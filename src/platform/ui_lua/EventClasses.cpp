@@ -24,7 +24,6 @@ using ui::EventSystem;
 using ui::PointerEventData;
 using ui::RaycastResult;
 
-EventSystem* currentSystem() { return EventSystem::current(); }
 // Lua passes the object alone; the event data belongs to the host's own calls.
 void setSelected(EventSystem& s, GameObject* go) { s.SetSelectedGameObject(go); }
 bool pointerOver(const EventSystem& s, std::optional<int> pointerId) {
@@ -35,9 +34,6 @@ std::vector<RaycastResult> raycastAll(EventSystem& s, const PointerEventData& da
   s.RaycastAll(data, hits);
   return hits;
 }
-
-void use(BaseEventData& d) { d.Use(); }
-void reset(BaseEventData& d) { d.Reset(); }
 
 std::shared_ptr<PointerEventData> newPointerData(EventSystem* system) {
   return std::make_shared<PointerEventData>(system);
@@ -75,7 +71,7 @@ void describeEventClasses() {
   luavm::Class<EventSystem>("EventSystem")
       .base<engine::Component>()
       .base<engine::Object>()
-      .staticProperty<&currentSystem>("current")
+      .staticProperty<&EventSystem::current>("current")
       .property<&EventSystem::currentSelectedGameObject>("currentSelectedGameObject")
       .method<&setSelected>("SetSelectedGameObject")
       .property<&EventSystem::alreadySelecting>("alreadySelecting")
@@ -85,8 +81,8 @@ void describeEventClasses() {
 
   luavm::Class<BaseEventData>("BaseEventData")
       .property<&BaseEventData::used>("used")
-      .method<&use>("Use")
-      .method<&reset>("Reset")
+      .method<&BaseEventData::Use>("Use")
+      .method<&BaseEventData::Reset>("Reset")
       .property<&BaseEventData::selectedObject>("selectedObject");
 
   using Button = PointerEventData::InputButton;

@@ -49,21 +49,11 @@ std::shared_ptr<T> made(const char* what, int width, int height) {
 }
 
 std::shared_ptr<Texture2D> newTexture(int width, int height) { return made<Texture2D>("Texture2D", width, height); }
-bool readable(const Texture2D& t) { return t.isReadable(); }
-Color getPixel(const Texture2D& t, int x, int y) { return t.GetPixel(x, y); }
-void setPixel(Texture2D& t, int x, int y, const Color& c) { t.SetPixel(x, y, c); }
-std::vector<Color> getPixels(const Texture2D& t) { return t.GetPixels(); }
-bool setPixels(Texture2D& t, const std::vector<Color>& colors) { return t.SetPixels(colors); }
-bool reinitialize(Texture2D& t, int width, int height) { return t.Reinitialize(width, height); }
-void apply(Texture2D& t) { t.Apply(); }
 
 std::shared_ptr<RenderTexture> newRenderTexture(int width, int height, std::optional<int> depth) {
   (void)depth;  // the software target has no depth buffer
   return made<RenderTexture>("RenderTexture", width, height);
 }
-int targetWidth(const RenderTexture& t) { return t.width(); }
-int targetHeight(const RenderTexture& t) { return t.height(); }
-std::shared_ptr<RenderTexture> activeTarget() { return RenderTexture::active(); }
 void setActiveTarget(std::shared_ptr<RenderTexture> target) { RenderTexture::setActive(std::move(target)); }
 
 render::Rect spriteRect(const engine::Sprite& s) { return {s.rect().x, s.rect().y, s.rect().width, s.rect().height}; }
@@ -94,33 +84,16 @@ std::shared_ptr<engine::Sprite> createSprite(std::shared_ptr<Texture2D> texture,
   return keptByAssetCache(std::make_shared<engine::Sprite>(texture->name(), texture, r, p));
 }
 
-bool hasProperty(const engine::Material& m, const std::string& name) { return m.HasProperty(name); }
-float getFloat(const engine::Material& m, const std::string& name) { return m.GetFloat(name); }
-void setFloat(engine::Material& m, const std::string& name, float v) { m.SetFloat(name, v); }
 Color getColor(const engine::Material& m, const std::string& name) {
   const glm::vec4 v = m.GetColor(name);
   return {v.x, v.y, v.z, v.w};
 }
 void setColor(engine::Material& m, const std::string& name, const Color& c) { m.SetColor(name, {c.r, c.g, c.b, c.a}); }
-std::shared_ptr<Texture2D> getTexture(const engine::Material& m, const std::string& name) { return m.GetTexture(name); }
 void setTexture(engine::Material& m, const std::string& name, std::shared_ptr<Texture2D> t) {
   m.SetTexture(name, std::move(t));
 }
 
 using engine::Camera;
-Camera* mainCamera() { return Camera::main(); }
-std::shared_ptr<engine::Object> targetTexture(const Camera& c) { return c.targetTexture(); }
-void setTargetTexture(Camera& c, std::shared_ptr<RenderTexture> target) { c.setTargetTexture(std::move(target)); }
-int cullingMask(const Camera& c) { return c.cullingMask(); }
-void setCullingMask(Camera& c, int mask) { c.setCullingMask(mask); }
-float cameraDepth(const Camera& c) { return c.depth(); }
-void setCameraDepth(Camera& c, float d) { c.setDepth(d); }
-Color background(const Camera& c) { return c.backgroundColor(); }
-void setBackground(Camera& c, const Color& color) { c.setBackgroundColor(color); }
-float orthographicSize(const Camera& c) { return c.orthographicSize(); }
-void setOrthographicSize(Camera& c, float size) { c.setOrthographicSize(size); }
-engine::CameraClearFlags clearFlags(const Camera& c) { return c.clearFlags(); }
-void setClearFlags(Camera& c, engine::CameraClearFlags f) { c.setClearFlags(f); }
 
 }  // namespace
 
@@ -134,21 +107,21 @@ void describeRenderClasses() {
       .base<engine::Asset>()
       .base<engine::Object>()
       .factory<&newTexture>()
-      .property<&readable>("isReadable")
-      .method<&getPixel>("GetPixel")
-      .method<&setPixel>("SetPixel")
-      .method<&getPixels>("GetPixels")
-      .method<&setPixels>("SetPixels")
-      .method<&reinitialize>("Reinitialize")
-      .method<&apply>("Apply");
+      .property<&Texture2D::isReadable>("isReadable")
+      .method<&Texture2D::GetPixel>("GetPixel")
+      .method<&Texture2D::SetPixel>("SetPixel")
+      .method<&Texture2D::GetPixels>("GetPixels")
+      .method<&Texture2D::SetPixels>("SetPixels")
+      .method<&Texture2D::Reinitialize>("Reinitialize")
+      .method<&Texture2D::Apply>("Apply");
 
   luavm::Class<RenderTexture>("RenderTexture")
       .base<engine::Asset>()
       .base<engine::Object>()
       .factory<&newRenderTexture>()
-      .property<&targetWidth>("width")
-      .property<&targetHeight>("height")
-      .staticProperty<&activeTarget, &setActiveTarget>("active");
+      .property<&RenderTexture::width>("width")
+      .property<&RenderTexture::height>("height")
+      .staticProperty<&RenderTexture::active, &setActiveTarget>("active");
 
   luavm::Class<engine::Sprite>("Sprite")
       .base<engine::Asset>()
@@ -162,25 +135,25 @@ void describeRenderClasses() {
   luavm::Class<engine::Material>("Material")
       .base<engine::Asset>()
       .base<engine::Object>()
-      .method<&hasProperty>("HasProperty")
-      .method<&getFloat>("GetFloat")
-      .method<&setFloat>("SetFloat")
+      .method<&engine::Material::HasProperty>("HasProperty")
+      .method<&engine::Material::GetFloat>("GetFloat")
+      .method<&engine::Material::SetFloat>("SetFloat")
       .method<&getColor>("GetColor")
       .method<&setColor>("SetColor")
-      .method<&getTexture>("GetTexture")
+      .method<&engine::Material::GetTexture>("GetTexture")
       .method<&setTexture>("SetTexture");
 
   using Flags = engine::CameraClearFlags;
   luavm::Class<Camera>("Camera")
       .base<engine::Component>()
       .base<engine::Object>()
-      .staticProperty<&mainCamera>("main")
-      .property<&targetTexture, &setTargetTexture>("targetTexture")
-      .property<&cullingMask, &setCullingMask>("cullingMask")
-      .property<&cameraDepth, &setCameraDepth>("depth")
-      .property<&background, &setBackground>("backgroundColor")
-      .property<&orthographicSize, &setOrthographicSize>("orthographicSize")
-      .property<&clearFlags, &setClearFlags>("clearFlags");
+      .staticProperty<&Camera::main>("main")
+      .property<&Camera::targetTexture, &Camera::setTargetTexture>("targetTexture")
+      .property<&Camera::cullingMask, &Camera::setCullingMask>("cullingMask")
+      .property<&Camera::depth, &Camera::setDepth>("depth")
+      .property<&Camera::backgroundColor, &Camera::setBackgroundColor>("backgroundColor")
+      .property<&Camera::orthographicSize, &Camera::setOrthographicSize>("orthographicSize")
+      .property<&Camera::clearFlags, &Camera::setClearFlags>("clearFlags");
   luavm::Class<Flags>("CameraClearFlags")
       .constant("Skybox", Flags::Skybox)
       .constant("SolidColor", Flags::SolidColor)

@@ -45,8 +45,6 @@ Component* addComponent(GameObject& go, const std::string& typeName) {
   return added;
 }
 
-int nameToLayer(const std::string& name) { return engine::Layers::NameToLayer(name); }
-std::string layerToName(int layer) { return engine::Layers::LayerToName(layer); }
 // Up to eight names, as content writes them: LayerMask.GetMask("UI", "Guide").
 using Name = std::optional<std::string>;
 int getMask(Name a, Name b, Name c, Name d, Name e, Name f, Name g, Name h) {
@@ -96,7 +94,6 @@ engine::Transform* rtFind(const RectTransform& r, const std::string& path) { ret
 // ---- canvases ----
 
 using ui::Canvas;
-void forceUpdateCanvases() { Canvas::ForceUpdateCanvases(); }
 
 using ui::CanvasScaler;
 
@@ -107,8 +104,8 @@ void describeLayers() {
       .property<&GameObject::layer, &GameObject::setLayer>("layer")
       .method<&addComponent>("AddComponent");
   luavm::Class<LayerMask>("LayerMask")
-      .function<&nameToLayer>("NameToLayer")
-      .function<&layerToName>("LayerToName")
+      .function<&engine::Layers::NameToLayer>("NameToLayer")
+      .function<&engine::Layers::LayerToName>("LayerToName")
       .function<&getMask>("GetMask")
       .function<&getMaskOf>("GetMask");
 }
@@ -156,7 +153,7 @@ void describeCanvases() {
       .property<&Canvas::scaleFactor, &Canvas::setScaleFactor>("scaleFactor")
       .property<&Canvas::isRootCanvas>("isRootCanvas")
       .property<&Canvas::rootCanvas>("rootCanvas")
-      .function<&forceUpdateCanvases>("ForceUpdateCanvases");
+      .function<&Canvas::ForceUpdateCanvases>("ForceUpdateCanvases");
 
   using Scale = CanvasScaler::ScaleMode;
   using Match = CanvasScaler::ScreenMatchMode;

@@ -21,9 +21,6 @@ Color add(const Color& x, const Color& y) { return {x.r + y.r, x.g + y.g, x.b + 
 bool colorEqual(const Color& x, const Color& y) { return x == y; }
 bool unequal(const luavm::Value&, const luavm::Value&) { return false; }
 std::string colorText(const Color& c) { return fmt::format("RGBA({:.3f}, {:.3f}, {:.3f}, {:.3f})", c.r, c.g, c.b, c.a); }
-Color white() { return Color::white(); }
-Color black() { return Color::black(); }
-Color clear() { return Color::clear(); }
 Color red() { return {1, 0, 0, 1}; }
 Color green() { return {0, 1, 0, 1}; }
 Color blue() { return {0, 0, 1, 1}; }
@@ -33,7 +30,6 @@ Rect makeRect(float x, float y, float width, float height) { return {x, y, width
 glm::vec2 rectPosition(const Rect& r) { return {r.x, r.y}; }
 glm::vec2 rectSize(const Rect& r) { return {r.width, r.height}; }
 glm::vec2 rectCenter(const Rect& r) { return {r.x + r.width * 0.5f, r.y + r.height * 0.5f}; }
-bool rectContains(const Rect& r, const glm::vec2& p) { return r.contains(p); }
 bool rectEqual(const Rect& a, const Rect& b) { return a == b; }
 std::string rectText(const Rect& r) {
   return fmt::format("(x:{:.2f}, y:{:.2f}, width:{:.2f}, height:{:.2f})", r.x, r.y, r.width, r.height);
@@ -59,9 +55,9 @@ void describeValueClasses() {
       .metamethod<&colorEqual>("__eq")
       .metamethod<&unequal>("__eq")
       .metamethod<&colorText>("__tostring")
-      .staticProperty<&white>("white")
-      .staticProperty<&black>("black")
-      .staticProperty<&clear>("clear")
+      .staticProperty<&Color::white>("white")
+      .staticProperty<&Color::black>("black")
+      .staticProperty<&Color::clear>("clear")
       .staticProperty<&red>("red")
       .staticProperty<&green>("green")
       .staticProperty<&blue>("blue")
@@ -80,7 +76,7 @@ void describeValueClasses() {
       .property<&rectPosition>("position")
       .property<&rectSize>("size")
       .property<&rectCenter>("center")
-      .method<&rectContains>("Contains")
+      .method<&Rect::contains>("Contains")
       .metamethod<&rectEqual>("__eq")
       .metamethod<&unequal>("__eq")
       .metamethod<&rectText>("__tostring");
