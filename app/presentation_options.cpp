@@ -25,6 +25,9 @@ void addPresentationOptions(CLI::App& command, shell::RunOptions& options) {
       "--capture", [o](const std::string& v) { o->captureDir = v; }, "Write drawn frames into this folder as PNG files");
   command.add_option("--capture-every", o->captureEvery, "With --capture: every Nth frame (default 1)")
       ->check(CLI::PositiveNumber);
+  command.add_option_function<std::string>(
+      "--audio-out", [o](const std::string& v) { o->audioOut = v; },
+      "Write the sound mix into this WAV file (48 kHz stereo, 16-bit), in any mode");
 }
 
 }  // namespace gameshell

@@ -31,6 +31,7 @@ struct RunOptions {
   int screenWidth = 0, screenHeight = 0;    // 0: the engine's default screen size
   std::optional<std::string> captureDir;    // write drawn frames there as PNG
   int captureEvery = 1;
+  std::optional<std::string> audioOut;      // write the sound mix there as a WAV file
   // What the device says about its network, so that content can try its mobile-network question.
   engine::NetworkReachability network = engine::NetworkReachability::ReachableViaLocalAreaNetwork;
 };
