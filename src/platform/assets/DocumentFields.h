@@ -7,6 +7,7 @@
 #include <string>
 
 #include "platform/assets/AssetLoadContext.h"
+#include "platform/assets/ComponentFields.h"
 
 namespace engine {
 
@@ -45,6 +46,17 @@ class DocumentFields {
   // Records a fault of the caller's own checks.
   void fail(const char* key, const std::string& wanted);
   AssetLoadContext& context() { return context_; }
+
+  // Registers `read` as the fields reader of component type T under `type`.
+  template <class T>
+  static void addReader(const char* type, bool (*read)(T&, DocumentFields&)) {
+    ComponentFields::add(type, [type, read](Component& c, const rapidjson::Value& json, AssetLoadContext& context) {
+      auto* typed = dynamic_cast<T*>(&c);
+      if (!typed) return false;
+      DocumentFields fields(json, context, type);
+      return read(*typed, fields);
+    });
+  }
 
  private:
   const rapidjson::Value& fields_;
