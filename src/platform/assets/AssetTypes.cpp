@@ -2,6 +2,7 @@
 
 #include <map>
 
+#include "platform/assets/AnimationDocuments.h"
 #include "platform/assets/AudioClip.h"
 #include "platform/assets/BuiltInAssetReaders.h"
 #include "platform/assets/Font.h"
@@ -41,6 +42,7 @@ Registry& registry() {
     builtIn(Font::kTypeName, BuiltInAssetReaders::readFont);
     builtIn(ScriptableAsset::kTypeName, BuiltInAssetReaders::readConfig);
     builtIn(AssetTypeName<GameObject>::value, PrefabReader::readPrefab);
+    builtIn("AnimationClip", AnimationDocuments::readClip);
     return r;
   }();
   return types;
