@@ -137,7 +137,9 @@ void Mixer::advanceTo(double seconds) {
 int64_t Mixer::framesRendered() { return state().rendered; }
 
 void Mixer::addOutput(std::shared_ptr<AudioOutput> output) {
-  if (output) state().outputs.push_back(std::move(output));
+  if (!output) return;
+  installHook();  // an output hears the silence before the first sound too
+  state().outputs.push_back(std::move(output));
 }
 
 void Mixer::removeOutput(const AudioOutput* output) {

@@ -11,40 +11,6 @@
 
 namespace engine {
 
-namespace {
-
-struct MethodEntry {
-  std::string name;
-  std::function<bool(const Component&)> isType;
-  AnimationEventMethods::Method method;
-};
-
-std::vector<MethodEntry>& methods() {
-  static std::vector<MethodEntry> m;
-  return m;
-}
-
-}  // namespace
-
-void AnimationEventMethods::add(std::string name, std::function<bool(const Component&)> isType, Method method) {
-  methods().push_back({std::move(name), std::move(isType), std::move(method)});
-}
-
-bool AnimationEventMethods::invoke(GameObject& object, const AnimationEvent& event) {
-  bool found = false;
-  auto components = object.components();  // a method may add or remove components
-  for (const auto& c : components) {
-    if (c->destroyed() || !c->enabled()) continue;
-    for (const MethodEntry& m : methods()) {
-      if (m.name != event.functionName || !m.isType(*c)) continue;
-      found = true;
-      m.method(*c, event);
-      if (object.destroyed()) return true;
-    }
-  }
-  return found;
-}
-
 Animation::Animation(const Animation& other)
     : Component(other), playAutomatically(other.playAutomatically), speed(other.speed), clip_(other.clip_) {}
 
