@@ -11,6 +11,7 @@
 #include "platform/engine/ParticleSystem.h"
 #include "platform/luavm/Class.h"
 #include "platform/luavm/Function.h"
+#include "platform/luavm/Vectors.h"
 #include "platform/render/ParticleSystemRenderer.h"
 #include "shell/fx/AmbientSound.h"
 #include "shell/fx/AudioConfig.h"
@@ -115,7 +116,7 @@ float animationTime(const engine::Animation& a) { return a.time(); }
 // ---- Effect and EffectMgr ----
 glm::quat euler(const glm::vec3& degrees) { return glm::quat(glm::radians(degrees)); }
 
-void effectInitializeAt(Effect& e, engine::GameObject* parent, glm::vec3 position, glm::vec3 rotation,
+void effectInitializeAt(Effect& e, engine::GameObject* parent, const glm::vec3& position, const glm::vec3& rotation,
                         engine::GameObject* templ, float time, float simulate) {
   e.Initialize(parent, position, euler(rotation), templ, time, simulate);
 }
@@ -129,7 +130,7 @@ EffectMgr::GenerateCallback toHost(std::optional<EffectCallback> callback) {
     if (callback) callback(e);
   };
 }
-void generateAt(engine::GameObject* parent, glm::vec3 position, glm::vec3 rotation, const std::string& path, float time,
+void generateAt(engine::GameObject* parent, const glm::vec3& position, const glm::vec3& rotation, const std::string& path, float time,
                 float simulate, std::optional<EffectCallback> callback) {
   EffectMgr::Generate(parent, position, euler(rotation), path, time, simulate, toHost(std::move(callback)));
 }
