@@ -80,7 +80,12 @@ void ParticleSystem::restart() {
   particles_.clear();
   elapsed_ = 0;
   emitCarry_ = 0;
-  random_ = randomSeed ? randomSeed : 1;
+  // Small seeds make xorshift start with small, alike numbers: spread the seed's bits first.
+  uint32_t z = randomSeed + 0x9e3779b9u;
+  z = (z ^ (z >> 16)) * 0x85ebca6bu;
+  z = (z ^ (z >> 13)) * 0xc2b2ae35u;
+  z ^= z >> 16;
+  random_ = z ? z : 1;
 }
 
 void ParticleSystem::Play(bool withChildren) {

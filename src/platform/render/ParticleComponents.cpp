@@ -84,6 +84,7 @@ bool readRenderer(ParticleSystemRenderer& r, DocumentFields& fields) {
   if (auto name = fields.string("sortingLayerName")) r.setSortingLayerName(*name);
   if (auto order = fields.integer("sortingOrder")) r.setSortingOrder(*order);
   if (fields.get("sprite")) r.setSprite(fields.asset<engine::Sprite>("sprite"));
+  if (auto overlay = fields.boolean("screenOverlay")) r.setScreenOverlay(*overlay);
   return fields.ok();
 }
 

@@ -1,5 +1,7 @@
 #include "platform/render/ParticleSystemRenderer.h"
 
+#include <limits>
+
 #include "platform/assets/Sprite.h"
 #include "platform/assets/Texture2D.h"
 #include "platform/engine/GameObject.h"
@@ -13,7 +15,8 @@ ParticleSystemRenderer::ParticleSystemRenderer(const ParticleSystemRenderer& oth
     : engine::Component(other),
       sortingLayerName_(other.sortingLayerName_),
       sortingOrder_(other.sortingOrder_),
-      sprite_(other.sprite_) {}
+      sprite_(other.sprite_),
+      screenOverlay_(other.screenOverlay_) {}
 
 std::shared_ptr<engine::Component> ParticleSystemRenderer::clone() const {
   return std::make_shared<ParticleSystemRenderer>(*this);
@@ -36,12 +39,13 @@ void ParticleSystemRenderer::collect(const View& view, DrawList& out) {
     const float w = static_cast<float>(sprite_->texture()->width()), h = static_cast<float>(sprite_->texture()->height());
     quad.uv = Rect{r.x / w, r.y / h, r.width / w, r.height / h};
   }
+  if (screenOverlay_) quad.key.canvas = std::numeric_limits<int32_t>::max();
   quad.key.sortingLayer = engine::SortingLayers::GetLayerValueFromName(sortingLayerName_);
   quad.key.orderInLayer = sortingOrder_;
   const auto& main = system->main();
   for (const engine::Particle& p : system->particles()) {
-    const glm::vec2 c = view.worldToTarget(p.position);
-    const float half = 0.5f * p.size * view.pixelsPerUnit;
+    const glm::vec2 c = screenOverlay_ ? glm::vec2(p.position) : view.worldToTarget(p.position);
+    const float half = 0.5f * p.size * (screenOverlay_ ? 1.0f : view.pixelsPerUnit);
     quad.corners = {glm::vec2(c.x - half, c.y - half), glm::vec2(c.x - half, c.y + half),
                     glm::vec2(c.x + half, c.y + half), glm::vec2(c.x + half, c.y - half)};
     const float t = p.lifetime > 0 ? p.age / p.lifetime : 1.0f;

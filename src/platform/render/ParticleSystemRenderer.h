@@ -15,7 +15,9 @@ namespace render {
 
 // Draws the particles of the ParticleSystem on its object as sprites (a solid square without one), each
 // its size in world units, tinted from the start colour to the end colour over its life, with every
-// camera whose culling mask holds the object's layer, ordered by sorting layer and order.
+// camera whose culling mask holds the object's layer, ordered by sorting layer and order. With
+// screenOverlay it draws over the whole screen instead, world units being screen pixels as on an overlay
+// canvas, in front of every canvas (effects on UI).
 class ParticleSystemRenderer : public engine::Component, public DrawSource {
  public:
   ParticleSystemRenderer() = default;
@@ -28,7 +30,10 @@ class ParticleSystemRenderer : public engine::Component, public DrawSource {
   const std::shared_ptr<engine::Sprite>& sprite() const { return sprite_; }
   void setSprite(std::shared_ptr<engine::Sprite> sprite) { sprite_ = std::move(sprite); }
 
-  DrawSpace space() const override { return DrawSpace::World; }
+  bool screenOverlay() const { return screenOverlay_; }
+  void setScreenOverlay(bool overlay) { screenOverlay_ = overlay; }
+
+  DrawSpace space() const override { return screenOverlay_ ? DrawSpace::ScreenOverlay : DrawSpace::World; }
   int layer() const override;
   bool active() const override;
   void collect(const View& view, DrawList& out) override;
@@ -41,6 +46,7 @@ class ParticleSystemRenderer : public engine::Component, public DrawSource {
   std::string sortingLayerName_ = "Default";
   int sortingOrder_ = 0;
   std::shared_ptr<engine::Sprite> sprite_;
+  bool screenOverlay_ = false;
 };
 
 // Registers ParticleSystem and ParticleSystemRenderer with the component registry and their prefab

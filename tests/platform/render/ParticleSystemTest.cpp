@@ -146,6 +146,11 @@ TEST_F(ParticleSystemTest, TheRendererDrawsEachParticleAsASpriteInItsCamera) {
   renderer->setEnabled(false);
   render::Renderer::renderFrame();
   EXPECT_EQ(testsupport::rgbaAt(render::Renderer::screen(), 11, 11), 0x000000ffu);
+  renderer->setScreenOverlay(true);  // world units are screen pixels: (3, 3) is near the corner
+  renderer->setEnabled(true);
+  render::Renderer::renderFrame();
+  EXPECT_EQ(testsupport::rgbaAt(render::Renderer::screen(), 3, 3), 0xff0000ffu);
+  EXPECT_EQ(testsupport::rgbaAt(render::Renderer::screen(), 11, 11), 0x000000ffu);
   render::Renderer::reset();
 }
 
