@@ -65,12 +65,11 @@ void Voice::mix(float* out, int frames, int outputRate) {
       break;
     }
     // The run where frame i and its successor both lie in the window.
-    const float* w = window_ - 2 * windowStart_;
     const double runEnd = static_cast<double>(windowEnd_ - 1);
     while (n < frames && position_ < runEnd) {
       const int64_t k = static_cast<int64_t>(position_);
       const float f = static_cast<float>(position_ - static_cast<double>(k));
-      const float* a = w + 2 * k;
+      const float* a = window_ + 2 * (k - windowStart_);
       out[2 * n] += gain * (a[0] + (a[2] - a[0]) * f);
       out[2 * n + 1] += gain * (a[1] + (a[3] - a[1]) * f);
       position_ += step;
@@ -79,15 +78,18 @@ void Voice::mix(float* out, int frames, int outputRate) {
     if (n >= frames) break;
     i = static_cast<int64_t>(position_);
     if (i == windowEnd_ - 1) {
-      if (windowEnd_ == clipFrames || !stream_) {
-        const float* a = w + 2 * i;  // the clip's last frame has no successor to blend with
-        out[2 * n] += gain * a[0];
-        out[2 * n + 1] += gain * a[1];
-        position_ += step;
-        ++n;
-      } else if (!fill(i)) {
-        finished_ = true;
+      // A stream that has more: read on from frame i so that it has its successor. A window that starts at
+      // i and still holds one frame (a decoder giving a frame at a time) plays it alone, so the voice
+      // always moves on.
+      if (stream_ && windowEnd_ < clipFrames && windowStart_ != i) {
+        if (!fill(i)) finished_ = true;
+        continue;
       }
+      const float* a = window_ + 2 * (i - windowStart_);
+      out[2 * n] += gain * a[0];
+      out[2 * n + 1] += gain * a[1];
+      position_ += step;
+      ++n;
     }
   }
 }

@@ -125,6 +125,18 @@ TEST_F(MixerTest, BadClipsAreRefusedWithAReasonAndTruncatedOnesPlayWhatTheyHold)
   }
 }
 
+// A damaged MP3 whose decoder hands out a frame at a time (found by fuzzing: the stream re-read the same
+// frame for ever).
+TEST_F(MixerTest, AStreamThatGivesAFrameAtATimeStillMovesOn) {
+  auto bytes = engine::files::read(GS_SOURCE_DIR "/tests/platform/audio/clips/frame-at-a-time.mp3");
+  ASSERT_TRUE(bytes);
+  auto clip = clipOf(*bytes, 0.0);
+  ASSERT_TRUE(clip && clip->streamed());
+  auto id = Mixer::play(clip, {});
+  for (int i = 0; i < 8 && Mixer::exists(id); ++i) renderFrames(2048);
+  EXPECT_FALSE(Mixer::exists(id)) << "its 823 frames are over";
+}
+
 TEST_F(MixerTest, TheFrameClockDrivesTheOutputsWithTheSameSamplesEveryRun) {
   testsupport::TempDir dir;
   auto clip = clipOf(encodeClip(0.05, 22050, 1, 0.5f, 1000));
