@@ -8,6 +8,7 @@
 #include "platform/assets/AudioClip.h"
 #include "platform/audio/AudioListener.h"
 #include "platform/audio/AudioOutput.h"
+#include "platform/engine/Debug.h"
 #include "platform/engine/FrameHooks.h"
 #include "platform/engine/Time.h"
 
@@ -26,6 +27,7 @@ struct State {
   bool started = false;
   std::vector<float> chunk;
   int hook = 0;
+  uint64_t refusedVoices = 0;  // since the last voice that could start, so a flood logs once
 };
 
 State& state() {
@@ -54,6 +56,12 @@ Mixer::VoiceId Mixer::play(const engine::AudioClip& clip, Voice::Settings settin
 Mixer::VoiceId Mixer::play(std::shared_ptr<const ClipData> clip, Voice::Settings settings) {
   if (!clip) return 0;
   installHook();
+  if (state().voices.size() >= kMaxVoices) {
+    if (!state().refusedVoices++)
+      engine::Debug::LogError("[Mixer] {0} voices already sound; further plays are refused until some end", kMaxVoices);
+    return 0;
+  }
+  state().refusedVoices = 0;
   settings.gain = finiteGain(settings.gain);
   auto voice = std::make_unique<Voice>(std::move(clip), settings);
   if (voice->finished()) return 0;

@@ -20,9 +20,11 @@ class Mixer {
  public:
   static constexpr int kOutputRate = 48000;
   static constexpr int kChannels = 2;
+  // Voices beyond this are refused (with an error line): a flood of one-shots must not eat the frame.
+  static constexpr size_t kMaxVoices = 256;
   using VoiceId = uint64_t;
 
-  // A new voice playing `clip`; 0 (with an error line) when the clip cannot be played.
+  // A new voice playing `clip`; 0 (with an error line) when the clip cannot be played or kMaxVoices sound.
   static VoiceId play(const engine::AudioClip& clip, Voice::Settings settings);
   static VoiceId play(std::shared_ptr<const ClipData> clip, Voice::Settings settings);
   // An unknown or ended voice is ignored by all of these.

@@ -94,13 +94,18 @@ bool Effect::FinishAnim() {
 }
 
 void Effect::Destroy() {
+  if (pooled_) return;  // idle already: nothing to recycle, nobody to tell
   auto self = engine::refOf(this);
   if (resPath.empty()) {
     gameObject()->SetActive(false);
   } else {
     EffectMgr::Instance().DestroyEffect(this, false);
   }
-  if (self && eventCallBack) eventCallBack(this, EffectEventType::DESTROYED);
+  // A callback that destroys the effect again is told once, not for ever.
+  if (!self || !eventCallBack || raisingDestroyed_) return;
+  raisingDestroyed_ = true;
+  eventCallBack(this, EffectEventType::DESTROYED);
+  if (self) raisingDestroyed_ = false;
 }
 
 void Effect::place(engine::GameObject* parent, float time, float simulate) {

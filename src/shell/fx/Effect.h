@@ -72,6 +72,7 @@ class Effect : public engine::Component {
   void place(engine::GameObject* parent, float time, float simulate);
   bool soundAllowed() const;
   bool pooled_ = false;  // idle in its path's queue
+  bool raisingDestroyed_ = false;
 };
 
 }  // namespace shell

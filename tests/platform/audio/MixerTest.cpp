@@ -6,6 +6,7 @@
 #include "platform/audio/AudioListener.h"
 #include "platform/audio/WavWriter.h"
 #include "platform/engine/Time.h"
+#include "support/LogCapture.h"
 #include "support/SoundClips.h"
 #include "support/TempDir.h"
 
@@ -135,6 +136,18 @@ TEST_F(MixerTest, AStreamThatGivesAFrameAtATimeStillMovesOn) {
   auto id = Mixer::play(clip, {});
   for (int i = 0; i < 8 && Mixer::exists(id); ++i) renderFrames(2048);
   EXPECT_FALSE(Mixer::exists(id)) << "its 823 frames are over";
+}
+
+TEST_F(MixerTest, AFloodOfVoicesIsHeldAtTheMaximumAndLoggedOnce) {
+  testsupport::LogCapture log;
+  auto clip = clipOf(encodeClip(0.01, 48000, 1, 0.001f));
+  for (int i = 0; i < 10000; ++i) Mixer::play(clip, {});
+  EXPECT_EQ(Mixer::voiceCount(), Mixer::kMaxVoices);
+  EXPECT_EQ(log.count("further plays are refused"), 1);
+  renderFrames(1000);
+  EXPECT_NE(Mixer::play(clip, {}), 0u) << "room again once they ended";
+  EXPECT_EQ(WavWriter::Create("/nonexistent-folder/mix.wav"), nullptr);
+  EXPECT_TRUE(log.containsError("[WavWriter] cannot write /nonexistent-folder/mix.wav"));
 }
 
 TEST_F(MixerTest, TheFrameClockDrivesTheOutputsWithTheSameSamplesEveryRun) {

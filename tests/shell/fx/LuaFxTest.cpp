@@ -73,9 +73,38 @@ TEST_F(LuaFxTest, AnEffectTheManagerDidNotMakeOnlyDeactivatesAndStillReports) {
   env_->setGlobal("placed", object->GetComponent<Effect>());
   lua(R"(
     kinds = 0
-    placed.eventCallBack = function(e, kind) kinds = kinds + 1 end
+    placed.eventCallBack = function(e, kind) kinds = kinds + 1; e:Destroy() end
     placed:Destroy()
     assert(kinds == 1 and not placed.gameObject.activeSelf)
+  )");
+}
+
+// Content doing what it should not inside its own callbacks: recycling an effect again while it is told of
+// its recycling, clearing the pools from there, ending effects from their own postUpdate.
+TEST_F(LuaFxTest, EffectsSurviveBeingRecycledAndClearedInsideTheirOwnCallbacks) {
+  lua(R"(
+    made = {}
+    for i = 1, 3 do
+      CS.EffectMgr.Generate(nil, "fx/loop.effect", -1, 0, function(e) made[#made + 1] = e end)
+    end
+  )");
+  ASSERT_TRUE(world_.stepUntil([&] { return holds("#made == 3"); }));
+  lua(R"(
+    told = 0
+    made[1].eventCallBack = function(e) told = told + 1; e:Destroy(); CS.EffectMgr.Destroy(e.gid) end
+    made[1]:Destroy()
+    assert(told == 1, "told " .. told .. " times")
+    made[2].eventCallBack = function(e) CS.EffectMgr.Instance:ClearAllEffect() end
+    made[2]:Destroy()
+    made[3].postUpdate = function() CS.EffectMgr.Destroy(made[3].gid); CS.EffectMgr.Instance:ClearCache() end
+    again = {}
+    CS.EffectMgr.Generate(nil, "fx/loop.effect", -1, 0, function(e) again[#again + 1] = e or false end)
+    CS.EffectMgr.Generate(nil, "fx/loop.effect", -1, 0, function(e) again[#again + 1] = e or false end)
+  )");
+  world_.step(3);
+  lua(R"(
+    assert(#again == 2)
+    assert(again[1] ~= again[2] or not again[1], "one pooled instance handed out twice")
   )");
 }
 
