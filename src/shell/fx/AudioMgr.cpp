@@ -7,7 +7,9 @@
 #include "platform/engine/Debug.h"
 #include "platform/engine/GameObject.h"
 #include "platform/engine/Transform.h"
+#include "platform/engine/Task.h"
 #include "shell/assets/XLoader.h"
+#include "shell/core/CoroutineHelper.h"
 #include "shell/fx/AudioConfig.h"
 #include "shell/fx/AudioEntity.h"
 #include "shell/fx/GameSound.h"
@@ -87,33 +89,50 @@ void AudioMgr::Play(const std::shared_ptr<AudioProp>& config, PlayCallback callb
   PlayAudio(config, std::move(callback));
 }
 
+namespace {
+
+void createEntity(const std::shared_ptr<AudioMgr::AudioProp>& config, std::shared_ptr<engine::Object> asset) {
+  auto audioConfig = std::dynamic_pointer_cast<AudioConfig>(asset);
+  if (!audioConfig) {
+    engine::Debug::LogError("[AudioManager.PlayAudio]: {0} Can't Load!", config->res);
+    return;
+  }
+  AudioMgr& mgr = AudioMgr::Instance();
+  auto* object = engine::GameObject::Create(audioConfig->name());
+  if (mgr.objectContainer) object->transform()->SetParent(mgr.objectContainer->transform(), false);
+  object->SetActive(true);
+  auto* entity = object->AddComponent<AudioEntity>();
+  if (!entity) {
+    engine::Debug::LogError("[AudioManager.PlayAudio]: {0} Missing XAuido Component!", config->res);
+    return;
+  }
+  entity->config = audioConfig;
+  entity->ignorePause = config->ignorePause;
+  if (config->cache) {
+    entity->autoDestroy = false;
+    config->audio = engine::refOf(entity);
+  } else {
+    entity->autoDestroy = true;
+  }
+  entity->id = config->id;
+}
+
+// The loader does not call back for a path that no bundle covers: that is a sound that cannot load too.
+engine::Task loadAndCreate(std::shared_ptr<AudioMgr::AudioProp> config) {
+  auto answered = std::make_shared<bool>(false);
+  auto load = XLoader::LoadAsync(config->res, "Object", [config, answered](std::shared_ptr<engine::Object> asset) {
+    *answered = true;
+    createEntity(config, std::move(asset));
+  });
+  co_await load;
+  if (!*answered) createEntity(config, nullptr);
+}
+
+}  // namespace
+
 void AudioMgr::PlayAudio(const std::shared_ptr<AudioProp>& config, PlayCallback callback) {
   (void)callback;  // accepted, never called
-  XLoader::LoadAsync(config->res, "Object", [config](std::shared_ptr<engine::Object> asset) {
-    auto audioConfig = std::dynamic_pointer_cast<AudioConfig>(asset);
-    if (!audioConfig) {
-      engine::Debug::LogError("[AudioManager.PlayAudio]: {0} Can't Load!", config->res);
-      return;
-    }
-    AudioMgr& mgr = Instance();
-    auto* object = engine::GameObject::Create(audioConfig->name());
-    if (mgr.objectContainer) object->transform()->SetParent(mgr.objectContainer->transform(), false);
-    object->SetActive(true);
-    auto* entity = object->AddComponent<AudioEntity>();
-    if (!entity) {
-      engine::Debug::LogError("[AudioManager.PlayAudio]: {0} Missing XAuido Component!", config->res);
-      return;
-    }
-    entity->config = audioConfig;
-    entity->ignorePause = config->ignorePause;
-    if (config->cache) {
-      entity->autoDestroy = false;
-      config->audio = engine::refOf(entity);
-    } else {
-      entity->autoDestroy = true;
-    }
-    entity->id = config->id;
-  });
+  CoroutineHelper::Run(loadAndCreate(config));
 }
 
 void AudioMgr::QuickPlay(const std::string& resPath, bool cache) {

@@ -106,7 +106,9 @@ TEST_F(AudioMgrTest, UnknownNamesBadAssetsAndDuplicatesAreReported) {
   AudioMgr::Play("nothing");
   AudioMgr::Play(99);
   AudioMgr::QuickPlay("fx/notaneffect.txt", false);
+  AudioMgr::QuickPlay("nowhere/click.audio", false);  // no bundle covers it
   world_.step(5);
+  EXPECT_TRUE(log.containsError("[AudioManager.PlayAudio]: nowhere/click.audio Can't Load!"));
   EXPECT_TRUE(log.containsError("[AudioManager.Play]: Can't find define(nothing) audio config!"));
   EXPECT_TRUE(log.containsError("[AudioManager.Play]: Can't find id(99) audio config!"));
   EXPECT_TRUE(log.containsError("[AudioManager.PlayAudio]: fx/notaneffect.txt Can't Load!"));
