@@ -131,15 +131,23 @@ void ParticleSystem::Simulate(float t, bool withChildren, bool restartFirst, boo
       ps.emitting_ = true;
     }
     ps.state_ = State::Playing;  // so that advance emits
+    // A fast-forward longer than a particle lives needs no particles for all but its last stretch: every
+    // particle of the start would be dead by the end. Jump over the rest of the time, emitting nothing.
+    const float keep = ps.main_.startLifetime + kFixedStep;
+    float left = t;
+    if (left > keep) {
+      ps.particles_.clear();
+      ps.skip(left - keep);
+      left = keep;
+    }
     if (fixedTimeStep) {
-      float left = t;
       while (left > 1e-6f) {
         float dt = std::min(kFixedStep, left);
         ps.advance(dt);
         left -= dt;
       }
     } else {
-      ps.advance(t);
+      ps.advance(left);
     }
     if (ps.state_ == State::Playing) ps.state_ = State::Paused;
   });
@@ -196,6 +204,16 @@ void ParticleSystem::emit(int count) {
   }
 }
 
+void ParticleSystem::skip(double dt) {
+  if (state_ != State::Playing || !emitting_) return;
+  elapsed_ += dt;
+  emitCarry_ = 0;
+  if (!main_.loop && elapsed_ - main_.startDelay >= main_.duration) {
+    emitting_ = false;
+    state_ = State::Stopped;
+  }
+}
+
 void ParticleSystem::advance(float dt) {
   if (!(dt > 0) || !std::isfinite(dt)) return;
   const glm::vec3 gravity(0.0f, -main_.gravityModifier * 9.81f, 0.0f);
@@ -218,7 +236,8 @@ void ParticleSystem::advance(float dt) {
   double from = std::max(0.0, before), to = after;
   if (!main_.loop) to = std::min(to, duration);
   if (to > from && emission_.enabled) {
-    emitCarry_ += emission_.rateOverTime * (to - from);
+    // More than the maximum cannot be emitted in one step: the carry never outgrows an int.
+    emitCarry_ = std::min(emitCarry_ + emission_.rateOverTime * (to - from), static_cast<double>(kMaxParticlesLimit) + 1);
     int n = static_cast<int>(emitCarry_);
     emitCarry_ -= n;
     // Bursts whose time falls in (from, to] of any cycle that interval touches.
@@ -226,7 +245,7 @@ void ParticleSystem::advance(float dt) {
     for (double cycle = firstCycle; cycle <= lastCycle && cycle - firstCycle < 2; ++cycle)
       for (const Burst& b : emission_.bursts) {
         double at = cycle * duration + b.time;
-        if ((at > from || (at == 0 && from == 0)) && at <= to) n += b.count;
+        if ((at > from || (at == 0 && from == 0)) && at <= to) n = std::min(n + b.count, kMaxParticlesLimit);
       }
     emit(n);
   }

@@ -110,6 +110,8 @@ class ParticleSystem : public Component {
   template <class F>
   void forEach(bool withChildren, F f);
   void restart();
+  // Moves the clock on without simulating particles (the long part of a fast-forward).
+  void skip(double dt);
   void emit(int count);
   float random01();
 

@@ -65,6 +65,13 @@ TEST_F(ParticleSystemTest, TheMaximumHoldsEvenWhenMillionsAreAskedFor) {
   world_.step();
   EXPECT_EQ(ps->particleCount(), ParticleSystem::kMaxParticlesLimit);
   EXPECT_TRUE(log.containsError("maxParticles 5000000 is held to 100000"));
+  ps->emission().bursts = {{0.5f, 2'000'000'000}, {0.6f, 2'000'000'000}};
+  ps->main().simulationSpeed = 1e9f;  // one frame spans years of bursts and rate
+  world_.step(2);
+  EXPECT_EQ(ps->particleCount(), ParticleSystem::kMaxParticlesLimit);
+  ps->Simulate(1e6f);  // held to ten minutes, and only its last lifetime simulated
+  EXPECT_GT(ps->particleCount(), 0);
+  EXPECT_LE(ps->particleCount(), ParticleSystem::kMaxParticlesLimit);
 }
 
 TEST_F(ParticleSystemTest, TheSameSeedGivesTheSameParticlesAndSimulateMatchesFrames) {
