@@ -10,6 +10,10 @@
 #include "platform/audio/ClipData.h"
 #include "platform/audio/Mixer.h"
 
+// libsndfile leaves the Vorbis header state of some damaged OGG files unfreed (inside libvorbis); that is
+// the library's leak, not the shell's, and it must not hide faults of ours.
+extern "C" const char* __lsan_default_suppressions() { return "leak:vorbis_info_init\n"; }
+
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (size < 1) return 0;
   // The first byte picks whole decoding or streaming.
