@@ -16,9 +16,11 @@ struct Samples {
     f();
     seconds.push_back(std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
   }
-  double min() const { return *std::min_element(seconds.begin(), seconds.end()); }
-  double max() const { return *std::max_element(seconds.begin(), seconds.end()); }
+  // 0 for a benchmark that did not run (filtered out).
+  double min() const { return seconds.empty() ? 0 : *std::min_element(seconds.begin(), seconds.end()); }
+  double max() const { return seconds.empty() ? 0 : *std::max_element(seconds.begin(), seconds.end()); }
   double median() const {
+    if (seconds.empty()) return 0;
     auto s = seconds;
     std::sort(s.begin(), s.end());
     return s[s.size() / 2];
