@@ -53,6 +53,9 @@ void addPresentationOptions(CLI::App& command, shell::RunOptions& options) {
       ->check(CLI::Range(1u, 8u));
   command.add_flag("--full-redraw", o->fullRedraw,
                    "Draw every frame whole (by default only the rectangles that changed are drawn again)");
+  command.add_option_function<std::string>(
+      "--audio-out", [o](const std::string& v) { o->audioOut = v; },
+      "Write the sound mix into this WAV file (48 kHz stereo, 16-bit), in any mode");
 }
 
 }  // namespace gameshell

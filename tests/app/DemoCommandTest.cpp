@@ -1,5 +1,6 @@
 // `gameshell demo` end to end: the built binary packs the demo game, serves it and runs the shell.
 
+#include <cstdio>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -254,6 +255,32 @@ TEST(GameshellRun, TheNetworkTheDeviceReportsIsAnOption) {
                                     GS_BINARY_DIR "/fixtures/boot/package", "--data", dir / "data"},
                                    dir / "tmp");
   EXPECT_EQ(mobile.status, 0) << mobile.err;
+}
+
+}  // namespace
+
+namespace {
+
+// The headless demo rehearses a muted moment and a click on the title screen; an independent reader of
+// the WAV hears silence over the muted frames and the click at the frame the content reports.
+TEST(GameshellDemoSound, TheMixHoldsTheClickAtItsFrameAndSilenceWhileMuted) {
+  testsupport::TempDir dir;
+  const fs::path wav = dir / "mix.wav";
+  Outcome run = runGameshell({"demo", "--data", dir / "data", "--fixed-step", "0.0166666666666667", "--audio-out",
+                              wav.string()},
+                             dir / "tmp");
+  ASSERT_EQ(run.status, 0) << run.out << run.err;
+  int mutedFrom = 0, mutedTo = 0, click = 0;
+  auto muted = run.out.find("fx: muted from frame");
+  auto clicked = run.out.find("fx: Play clicked at frame");
+  ASSERT_NE(muted, std::string::npos) << run.out;
+  ASSERT_NE(clicked, std::string::npos) << run.out;
+  ASSERT_EQ(std::sscanf(run.out.c_str() + muted, "fx: muted from frame %d to frame %d", &mutedFrom, &mutedTo), 2);
+  ASSERT_EQ(std::sscanf(run.out.c_str() + clicked, "fx: Play clicked at frame %d", &click), 1);
+  Outcome check = testsupport::runProcess({"/usr/bin/python3", GS_SOURCE_DIR "/tests/app/check_demo_mix.py", wav.string(), "60",
+                                           std::to_string(mutedFrom), std::to_string(mutedTo), std::to_string(click)},
+                                          dir / "tmp");
+  EXPECT_EQ(check.status, 0) << check.out << check.err;
 }
 
 }  // namespace

@@ -27,10 +27,13 @@ class RunWindowTest : public ::testing::Test {
     const fs::path demo = fs::path(GS_SOURCE_DIR) / "demo/game/v2";
     const fs::path project = dir / "project";
     fs::create_directories(project / "assets");
-    fs::copy(demo / "assets/title", project / "assets/title", fs::copy_options::recursive);
-    write(project / "lua/game/title.lua", testsupport::readWholeFile(demo / "lua/game/title.lua"));
-    write(project / "content.json",
-          R"({"version": 1, "bundleRules": [{"directory": "title/", "rule": "PackToRootFolder"}]})");
+    for (const char* folder : {"title", "sound", "fx"})
+      fs::copy(demo / "assets" / folder, project / "assets" / folder, fs::copy_options::recursive);
+    for (const char* module : {"title", "fx"})
+      write(project / "lua/game" / (std::string(module) + ".lua"),
+            testsupport::readWholeFile(demo / "lua/game" / (std::string(module) + ".lua")));
+    write(project / "content.json", R"({"version": 1, "bundleRules": [{"directory": "title/", "rule": "PackToRootFolder"},
+      {"directory": "sound/", "rule": "PackToRootFolder"}, {"directory": "fx/", "rule": "PackToRootFolder"}]})");
     write(project / "lua/auto_update.lua", R"(
       CS.XLoader.Initialize(false)
       x_coroutine.create(function()

@@ -8,6 +8,7 @@
 
 #include "pack/AssetDocument.h"
 #include "pack/FontPacker.h"
+#include "platform/assets/AudioInfoReader.h"
 #include "platform/assets/AssetPath.h"
 #include "platform/assets/AssetTypes.h"
 #include "platform/engine/Files.h"
@@ -118,6 +119,11 @@ class Planner {
       if (kind == EntryKind::Font) {
         std::string error;
         if (!FontPacker::CheckFontFile(asset.bytes, error)) return Fail(sourceFile, error);
+      }
+      if (kind == EntryKind::Audio) {
+        // A clip that would not play must not ship: the shell could only log it at every play.
+        std::string error;
+        if (!engine::AudioInfoReader::read(asset.bytes, &error)) return Fail(sourceFile, error);
       }
     }
     if (asset.bundle) bundleNames_.insert(*asset.bundle);

@@ -288,7 +288,8 @@ std::shared_ptr<Object> AssetBundle::make(DecodedEntry& decoded, std::string_vie
       return std::make_shared<Texture2D>(assetName, std::move(*decoded.image));
     case EntryKind::Audio:
       typeName = AudioClip::kTypeName;
-      return std::make_shared<AudioClip>(assetName, *decoded.audio);
+      return std::make_shared<AudioClip>(assetName, *decoded.audio,
+                                         std::make_shared<const std::string>(std::move(decoded.bytes)));
     case EntryKind::Text:
       typeName = TextAsset::kTypeName;
       return std::make_shared<TextAsset>(assetName, std::move(decoded.bytes));

@@ -2,6 +2,7 @@
 
 #include <map>
 
+#include "platform/assets/AnimationDocuments.h"
 #include "platform/assets/AudioClip.h"
 #include "platform/assets/BuiltInAssetReaders.h"
 #include "platform/assets/Font.h"
@@ -44,6 +45,7 @@ Registry& registry() {
     builtIn(Mesh::kTypeName, readMesh);
     builtIn(ScriptableAsset::kTypeName, BuiltInAssetReaders::readConfig);
     builtIn(AssetTypeName<GameObject>::value, PrefabReader::readPrefab);
+    builtIn("AnimationClip", AnimationDocuments::readClip);
     return r;
   }();
   return types;

@@ -57,6 +57,7 @@ DecodedEntry EntryDecoder::decode(std::string name, std::string bytes) {
       break;
     case EntryKind::Audio:
       entry.audio = AudioInfoReader::read(bytes, &entry.error);
+      if (entry.audio) entry.bytes = std::move(bytes);  // the clip decodes them when it plays
       break;
     case EntryKind::Text:
       entry.bytes = std::move(bytes);

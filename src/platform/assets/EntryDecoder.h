@@ -20,7 +20,7 @@ namespace engine {
 struct DecodedEntry {
   std::string name;
   EntryKind kind = EntryKind::Document;
-  std::string bytes;  // text entries
+  std::string bytes;  // text, font and audio entries
   std::optional<DecodedImage> image;
   std::optional<AudioInfo> audio;
   std::shared_ptr<rapidjson::Document> document;  // documents and scenes

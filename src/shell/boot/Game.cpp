@@ -19,6 +19,9 @@
 #include "shell/boot/LuaClasses.h"
 #include "shell/core/Defines.h"
 #include "shell/core/MyAppInfo.h"
+#include "shell/fx/AudioMgr.h"
+#include "shell/fx/EffectMgr.h"
+#include "shell/fx/EntityAnimationKeySound.h"
 #include "shell/kit/GKit.h"
 #include "shell/kit/CustomProfileLoader.h"
 #include "shell/kit/PhoneKit.h"
@@ -137,6 +140,8 @@ void Game::prepare() {
     container->transform()->SetParent(transform(), false);
     *slot = engine::refOf(container);
   }
+  EffectMgr::Instance().objectContainer = effectsContainer;
+  AudioMgr::Instance().objectContainer = soundsContainer;
 }
 
 void Game::failBoot(std::string reason) {
@@ -212,9 +217,15 @@ void Game::Cleanup() {
   });
   clearStep("HttpDownloadHelper.StopDownload", [] { HttpDownloadHelper::StopDownload(); });
   clearStep("CoroutineHelper.Destroy", [] { CoroutineHelper::Destroy(); });
+  clearStep("AudioMgr.Clear", [] { AudioMgr::Instance().Clear(); });
+  clearStep("EffectMgr.ClearCache", [] { EffectMgr::Instance().ClearCache(); });
   clearStep("CustomProfileLoader.Clear", [] { CustomProfileLoader::Clear(); });
   clearStep("XUpdater.Clear", [] { XUpdater::Clear(); });
   clearStep("GameSDK.Clear", [] { GameSDK::Clear(); });
+  clearStep("EntityAnimationKeySound", [] {
+    EntityAnimationKeySound::audioSource.reset();
+    EntityAnimationKeySound::sceneHided = false;
+  });
 }
 
 }  // namespace shell

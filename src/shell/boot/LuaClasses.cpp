@@ -6,6 +6,7 @@
 #include "shell/assets/lua_assets.h"
 #include "shell/boot/lua_boot.h"
 #include "shell/core/lua_core.h"
+#include "shell/fx/lua_fx.h"
 #include "shell/kit/lua_kit.h"
 #include "shell/sdk/lua_sdk.h"
 #include "shell/net/lua_net.h"
@@ -24,6 +25,7 @@ void registerLuaClasses() {
   registerAssetClasses();
   registerLuaBridgeClasses();
   registerUiClasses();
+  registerFxClasses();
   registerUpdateClasses();
   registerSdkClasses();
   registerNetClasses();

@@ -14,6 +14,9 @@
 #include "platform/render/Renderer.h"
 #include "platform/sdks/EventLog.h"
 #include "platform/sdks/Scenario.h"
+#include "platform/audio/Mixer.h"
+#include "platform/audio/SdlAudioOutput.h"
+#include "platform/audio/WavWriter.h"
 #include "platform/window/DesktopWindow.h"
 #include "platform/window/FrameCapture.h"
 #include "shell/ui/SRDebugPanel.h"
@@ -93,6 +96,11 @@ int runShell(const RunOptions& options) {
     return 1;
   std::unique_ptr<window::DesktopWindow> desktop;
   if (options.window && !(desktop = window::DesktopWindow::Open("gameshell"))) return 1;
+  std::shared_ptr<audio::WavWriter> audioFile;
+  if (options.audioOut && !(audioFile = audio::WavWriter::Create(*options.audioOut))) return 1;
+  audio::Mixer::addOutput(audioFile);
+  // A desktop without a sound card still shows the game; it is only silent.
+  if (options.window) audio::Mixer::addOutput(audio::SdlAudioOutput::Open());
 
   registerBuiltInScenes();
   auto* watcher = engine::GameObject::Create("-- BOOT WATCHER --");
@@ -106,6 +114,8 @@ int runShell(const RunOptions& options) {
   int status = Game::bootError ? 1 : 0;
   Game::shutdown();
   engine::Player::reset();  // scenes and objects go while everything they use still exists
+  audio::Mixer::reset();
+  if (audioFile) audioFile->close();
   sdks::EventLog::instance().closeFile();
   return status;
 }

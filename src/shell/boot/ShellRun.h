@@ -39,6 +39,7 @@ struct RunOptions {
   std::function<void()> everyFrame;
   // Keep running after a failed boot, for a watched run that restarts once the content is mended.
   bool runOnAfterBootFailure = false;
+  std::optional<std::string> audioOut;      // write the sound mix there as a WAV file
   // What the device says about its network, so that content can try its mobile-network question.
   engine::NetworkReachability network = engine::NetworkReachability::ReachableViaLocalAreaNetwork;
 };

@@ -18,7 +18,11 @@
 #include "platform/tween/Tweens.h"
 #include "shell/assets/XLoader.h"
 #include "shell/boot/BuiltInScenes.h"
+#include "platform/audio/AudioSource.h"
 #include "shell/core/MyAppInfo.h"
+#include "shell/fx/AudioMgr.h"
+#include "shell/fx/EffectMgr.h"
+#include "shell/fx/EntityAnimationKeySound.h"
 #include "shell/kit/CustomProfileLoader.h"
 #include "shell/kit/PhoneKit.h"
 #include "support/LogCapture.h"
@@ -318,6 +322,39 @@ TEST(GameBoot, AMissingChecklistFailsTheBootWithALogLine) {
   ASSERT_TRUE(Game::bootError);
   EXPECT_TRUE(log.containsError("[Game] boot failed"));
   Game::shutdown();
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(GameTest, BootHandsTheContainersToTheManagersAndCleanupClearsSoundsAndEffects) {
+  boot();
+  auto* effects = shell::EffectMgr::Instance().objectContainer.get();
+  auto* sounds = shell::AudioMgr::Instance().objectContainer.get();
+  ASSERT_TRUE(effects && sounds);
+  EXPECT_EQ(effects->name(), "Effects");
+  EXPECT_EQ(sounds->name(), "Sounds");
+  lua(R"(
+    CS.AudioMgr.RegisterConfig(1, "click", "sound/click.audio", true, false)
+    CS.EntityAnimationKeySound.sceneHided = true
+  )");
+  auto* player = engine::GameObject::Create("SoundPlayer");
+  shell::EntityAnimationKeySound::audioSource = engine::refOf(player->AddComponent<audio::AudioSource>());
+  auto entry = std::make_shared<shell::EffectMgr::XEffectCache>();
+  entry->effectPath = "fx/a.effect";
+  shell::EffectMgr::Instance()._cacheList.push_back(entry);
+  auto* idle = engine::GameObject::Create("Idle");
+  idle->transform()->SetParent(effects->transform());
+  auto idleRef = engine::refOf(idle);
+
+  Game::Cleanup();
+  EXPECT_TRUE(shell::AudioMgr::Instance()._defineMap.empty());
+  EXPECT_TRUE(shell::AudioMgr::Instance()._idMap.empty());
+  EXPECT_TRUE(shell::EffectMgr::Instance()._cacheList.empty());
+  EXPECT_FALSE(idleRef) << "the container's children go with the cache";
+  EXPECT_FALSE(shell::EntityAnimationKeySound::sceneHided);
+  EXPECT_FALSE(shell::EntityAnimationKeySound::audioSource);
 }
 
 }  // namespace

@@ -127,6 +127,8 @@ const ErrorCase kErrorCases[] = {
     {"DocumentWithoutType",
      [](BrokenProject& p) { p.write("assets/materials/hero.mat", "{\"shader\": \"x\"}"); },
      "/assets/materials/hero.mat", "string \"type\""},
+    {"AudioFileThatIsNotAudio", [](BrokenProject& p) { p.write("assets/sound/broken.wav", "RIFF but no wave"); },
+     "/assets/sound/broken.wav", "not a readable audio file"},
     {"TwoAssetsOnePath", [](BrokenProject& p) { p.write("assets/ImageV1/Icon.png", "x"); },
      "/assets/imagev1/icon.png", "same asset path"},
     {"TwoScenesOneName",

@@ -1,6 +1,8 @@
 -- The title screen: a scene drawn by the shell (a title in Latin and Chinese, images cut from one atlas,
 -- a button, a gem to drag, the frame-rate overlay). Lua hears the button through a pointer relay and
 -- moves the gem through a drag bridge.
+local Fx = require("game.fx")
+
 local Title = {}
 
 local F = CS.LuaBridgeBase.BehaviourFunc
@@ -11,6 +13,7 @@ local function onPlay(check)
     OnPointerClick = function(data)
       clicks = clicks + 1
       check:SetActive(clicks % 2 == 1)
+      Fx.tap(data.position.x, data.position.y)
       print(string.format("title: Play clicked (%d) at %.0f, %.0f", clicks, data.position.x, data.position.y))
     end,
   }
@@ -43,7 +46,9 @@ function Title.show()
   play:GetComponent("PointerEventHander"):SetCallBackHander(onPlay(check))
   local token = CS.GameObject.Find("TitleScreen/Token")
   CS.LuaBridgeBase.Bind(CS.LuaBridgeBase.LuaBridgeType.DragableUI, token, { name = "gem", object = token }, gemDrag)
+  Fx.attach()
   print("title: the title screen is shown")
+  if CS.DesktopWindow.isOpen then Fx.startAmbient() else Fx.rehearse(play) end
   return true
 end
 

@@ -1,0 +1,27 @@
+#pragma once
+
+#include <cstdint>
+#include <memory>
+
+#include "platform/assets/Asset.h"
+
+namespace engine {
+class AudioClip;
+}
+
+namespace shell {
+
+// What a registered sound plays: a clip, whether it loops, and which global volume level applies.
+class AudioConfig : public engine::Asset {
+ public:
+  static constexpr const char* kTypeName = "AudioConfig";
+  enum class VolumeType : int32_t { NORMAL = 0, MINOR = 1, FREQUENT = 2, END = 3 };
+
+  using Asset::Asset;
+
+  std::shared_ptr<engine::AudioClip> clip;
+  bool loop = false;
+  VolumeType volume = VolumeType::NORMAL;
+};
+
+}  // namespace shell
