@@ -15,6 +15,7 @@
 #include "platform/assets/BundleWriter.h"
 #include "shell/assets/XChecklist.h"
 #include "shell/core/AppIdentity.h"
+#include "shell/fx/FxAssetTypes.h"
 #include "shell/core/Defines.h"
 
 namespace pack {
@@ -128,6 +129,8 @@ void writeTrees(OutputTree& tree, const ContentProject& project, const std::vect
 }  // namespace
 
 PackResult packContent(const std::string& srcFolder, const std::string& outFolder) {
+  // The document types the shell's subsystems add, so that the pack knows every type the shell loads.
+  shell::registerFxTypes();
   PackResult result;
   auto& errors = result.errors;
   fs::path src(srcFolder);

@@ -116,7 +116,7 @@ const ErrorCase kErrorCases[] = {
     {"IdentifierThatIsNoFolderName", [](BrokenProject& p) { p.editContent("{", R"({"identifier": "../other",)"); },
      "/content.json", "\"identifier\" must be 1 to 128 letters"},
     {"UnknownAssetType", [](BrokenProject& p) { p.write("assets/materials/hero.mat", R"({"type": "Materail"})"); },
-     "/assets/materials/hero.mat", "has the unknown asset type \"Materail\" (the types: Font, GameObject, Material,"},
+     "/assets/materials/hero.mat", "has the unknown asset type \"Materail\" (the types: AnimationClip, AudioConfig, BulletConfig, EffectConfig, Font,"},
     {"SpriteOfAnAtlasThatDoesNotExist",
      [](BrokenProject& p) { p.write("assets/imagev1/ok.sprite", R"({"type": "Sprite", "atlas": "ui_comon"})"); },
      "/assets/imagev1/ok.sprite", "names the atlas \"ui_comon\", which no SpriteAtlas document has as its tag"},
