@@ -27,6 +27,8 @@
 #include "shell/update/JsonGatewayAdapter.h"
 #include "shell/update/StepTask.h"
 #include "shell/update/BackgroundJobs.h"
+#include "shell/update/ContentTrust.h"
+#include "shell/update/DiskSpace.h"
 #include "shell/update/FileTransfers.h"
 #include "shell/update/ServerChecklist.h"
 #include "platform/http/Urls.h"
@@ -215,6 +217,12 @@ engine::Task XUpdater::_DoUpdate(bool verifyLocalChecklist) {
         co_return;
       }
     }
+    if (ContentTrust::Enabled() && gw->resVersion() < _templocalChecklist->Version()) {
+      engine::Debug::LogError("[XUpdater._DoUpdate] refused the gateway's version {0}: the installed content is of {1}",
+                              gw->resVersion(), _templocalChecklist->Version());
+      _PostError(UpdateStage::LagNet);
+      co_return;
+    }
     if (_templocalChecklist->Version() < gw->resVersion()) {
       StepTask resources(_UpdateResource());
       if (!resources.done()) co_await resources.handle();
@@ -316,6 +324,19 @@ engine::Task XUpdater::_UpdateResource() {
       engine::Debug::Log("XUpdater._UpdateResource: fetch Checklist failed. {0}", request->error());
       _PostError(UpdateStage::LagNet);
     } else {
+      if (ContentTrust::Enabled()) {
+        auto refusal = std::make_shared<std::string>();
+        {
+          StepTask check(ContentTrust::CheckDocument(url, fmt::format("{0}.{1}", Defines::ChecklistFileName, announced),
+                                                     request->text(), transferStallTimeout, false, refusal));
+          if (!check.done()) co_await check.handle();
+        }
+        if (!refusal->empty()) {
+          engine::Debug::LogError("XUpdater._UpdateResource: refused the checklist. {0}", *refusal);
+          _PostError(UpdateStage::LagNet);
+          co_return;
+        }
+      }
       // Read off the main thread: a large checklist takes longer than a frame to parse.
       auto text = std::make_shared<std::string>(request->text());
       request.reset();
@@ -326,8 +347,8 @@ engine::Task XUpdater::_UpdateResource() {
       if (!working) throw std::runtime_error("the update lost its checklist");
       const XChecklistStorage storage = _PersistentStorage();
       {
-        StepTask read(BackgroundJobs::Await([text, plan, announced, storage, working] {
-          auto config = ServerChecklist::Read(std::move(*text), announced, plan->error);
+        StepTask read(BackgroundJobs::Await([text, plan, announced, storage, working, signed_ = ContentTrust::Enabled()] {
+          auto config = ServerChecklist::Read(std::move(*text), announced, plan->error, signed_);
           if (!config) return;
           plan->config = std::make_shared<XChecklist::XChecklistConfig>(std::move(*config));
           plan->onDisk = storage.List(true);
@@ -372,6 +393,28 @@ void XUpdater::_BeginDownloadRun(UpdaterHander& hander, const DownloadQueue& que
   _Report(UpdateStage::DownloadRes, 0, fmt::format("{0:.2f}M", hander.totalMegabyte));
   engine::Debug::Log("[{0}] Start update download count({1}) total({2}KB)", logPrefix, queue.needDownloadFiles.size(),
                      total / 1024);
+}
+
+engine::Task XUpdater::_CheckDiskSpace(std::shared_ptr<DownloadQueue> queue, const char* logPrefix,
+                                       std::shared_ptr<bool> fits) {
+  std::vector<DiskSpace::File> files;
+  files.reserve(queue->needDownloadFiles.size());
+  for (const auto& record : queue->needDownloadFiles) files.push_back({_GetResPersistentPath(*record) + ".temp", record->size});
+  auto needed = std::make_shared<uint64_t>(0);
+  auto free = std::make_shared<std::optional<uint64_t>>();
+  const std::string folder = Defines::PersistentDataPath();
+  {
+    StepTask measure(BackgroundJobs::Await([files = std::move(files), needed, free, folder] {
+      *needed = DiskSpace::StillNeeded(files);
+      *free = DiskSpace::Free(folder);
+    }));
+    if (!measure.done()) co_await measure.handle();
+  }
+  // A file system that cannot tell is left to fail on its own, as without the check.
+  *fits = !free->has_value() || *needed <= **free;
+  if (*fits) co_return;
+  engine::Debug::LogError("[{0}] {1} bytes to download, but only {2} free in {3}", logPrefix, *needed, **free, folder);
+  _PostError(UpdateStage::DiskFull);
 }
 
 XChecklistStorage XUpdater::_PersistentStorage() {
@@ -434,6 +477,12 @@ engine::Task XUpdater::_DownloadBaseResourceList(std::shared_ptr<UpdatePlan> pla
     if (queue->needDownloadFiles.empty()) {
       engine::Debug::Log("[XUpdater._DownloadResourceList] Diff count = 0");
     } else {
+      auto fits = std::make_shared<bool>(false);
+      {
+        StepTask space(_CheckDiskSpace(queue, "XUpdater._DownloadResourceList", fits));
+        if (!space.done()) co_await space.handle();
+      }
+      if (!*fits) co_return;
       _BeginDownloadRun(*hander, *queue, "XUpdater._DownloadResourceList");
 
       ComfirmState question = ComfirmState::NONE;
@@ -587,6 +636,13 @@ engine::Task XUpdater::_DownloadResourceFiles(std::shared_ptr<DownloadQueue> que
             }
             break;
           }
+          case FileTransfers::Status::DigestError:
+            // The same bytes would come again: a file that is not what the signed checklist says ends the run.
+            engine::Debug::LogError(
+                "[XUpdater._DownloadResourceFile] : {0} does not match the SHA-256 of its signed record: refused",
+                record->name);
+            _PostError(UpdateStage::LagNet);
+            co_return;
           case FileTransfers::Status::InstallError:
             engine::Debug::LogError("[XUpdater._DownloadResourceFile] : {0} cannot be put in place: {1}", record->name,
                                     done.error);
@@ -704,6 +760,12 @@ engine::Task XUpdater::_DoDwonloadMods(std::vector<std::string> bundleNames) {
     if (queue->needDownloadFiles.empty()) {
       engine::Debug::Log("[XUpdater._DoDwonloadMods] Diff count = 0");
     } else {
+      auto fits = std::make_shared<bool>(false);
+      {
+        StepTask space(_CheckDiskSpace(queue, "XUpdater._DoDwonloadMods", fits));
+        if (!space.done()) co_await space.handle();
+      }
+      if (!*fits) co_return;
       _BeginDownloadRun(*hander, *queue, "XUpdater._DoDwonloadMods");
       hander->progress = 0;
       {

@@ -154,7 +154,7 @@ LuaUpdateRun::LuaUpdateRun() {
     hander.onUpdateStageChanged = function(stage)
       reports[#reports + 1] = {stage = stage, progress = hander.progress, info = hander.lastInfo, total = hander.totalByte}
       local S = CS.XUpdater.UpdateStage
-      if final == nil and (stage == S.Finish or stage == S.DownloadApk or stage == S.LagNet or stage == S.ServerMaintantence) then
+      if final == nil and (stage == S.Finish or stage == S.DownloadApk or stage == S.LagNet or stage == S.ServerMaintantence or stage == S.DiskFull) then
         final = stage
       end
     end

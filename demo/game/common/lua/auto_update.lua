@@ -46,6 +46,10 @@ hander.onUpdateStageChanged = function(stage)
     print("update: the update did not complete; starting the installed content")
     CS.XLoader.Initialize(true)
     startGame()
+  elseif stage == Stage.DiskFull then
+    print("update: not enough free space for the new content; starting the installed content")
+    CS.XLoader.Initialize(true)
+    startGame()
   elseif stage == Stage.DownloadApk then
     print("update: this content needs a newer application: " .. hander.forceUpdateURL)
     CS.Application.Quit()
