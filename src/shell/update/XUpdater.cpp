@@ -17,6 +17,7 @@
 #include "platform/engine/Waits.h"
 #include "platform/http/Request.h"
 #include "shell/assets/AssetKit.h"
+#include "shell/assets/DamagedFiles.h"
 #include "shell/assets/XLoader.h"
 #include "shell/core/CoroutineHelper.h"
 #include "shell/core/Defines.h"
@@ -223,7 +224,8 @@ engine::Task XUpdater::_DoUpdate(bool verifyLocalChecklist) {
       _PostError(UpdateStage::LagNet);
       co_return;
     }
-    if (_templocalChecklist->Version() < gw->resVersion()) {
+    // Damaged files come again even when the version has not changed.
+    if (_templocalChecklist->Version() < gw->resVersion() || DamagedFiles::Any()) {
       StepTask resources(_UpdateResource());
       if (!resources.done()) co_await resources.handle();
     }
@@ -346,6 +348,7 @@ engine::Task XUpdater::_UpdateResource() {
       auto working = _templocalChecklist;
       if (!working) throw std::runtime_error("the update lost its checklist");
       const XChecklistStorage storage = _PersistentStorage();
+      plan->damaged = DamagedFiles::List();
       {
         StepTask read(BackgroundJobs::Await([text, plan, announced, storage, working, signed_ = ContentTrust::Enabled()] {
           auto config = ServerChecklist::Read(std::move(*text), announced, plan->error, signed_);
@@ -355,11 +358,13 @@ engine::Task XUpdater::_UpdateResource() {
           plan->diffs = working->GenerateFileDiff(*plan->config);
           std::unordered_set<const XChecklist::File*> changed;
           for (const auto& diff : plan->diffs) changed.insert(diff.remote.get());
+          const std::unordered_set<std::string> damaged(plan->damaged.begin(), plan->damaged.end());
           const auto wrongSize = [&](const auto& records) {
             for (const auto& record : records) {
               if (changed.contains(record.get())) continue;
               auto size = plan->onDisk.SizeOf(*record);
-              if (size && *size != record->size) plan->wrongSize.push_back(record);
+              if ((size && *size != record->size) || (!damaged.empty() && damaged.contains(DamagedFiles::EntryOf(*record))))
+                plan->wrongSize.push_back(record);
             }
           };
           wrongSize(plan->config->scripts);
@@ -421,6 +426,10 @@ XChecklistStorage XUpdater::_PersistentStorage() {
   XChecklistStorage storage = XChecklistStorage::Persistent();
   for (const auto& folder : {storage.BundleFolder(), storage.ScriptFolder()}) {
     std::error_code ec;
+    // An entry of that name that is not a folder is moved aside, never deleted.
+    if (const auto status = std::filesystem::symlink_status(folder, ec);
+        std::filesystem::exists(status) && !std::filesystem::is_directory(status))
+      DamagedFiles::MoveAside(folder);
     std::filesystem::create_directories(folder, ec);
     if (ec) throw std::runtime_error(fmt::format("cannot create {0}: {1}", folder, ec.message()));
   }
@@ -470,6 +479,12 @@ engine::Task XUpdater::_DownloadBaseResourceList(std::shared_ptr<UpdatePlan> pla
           bundle && (bundle->bundleType == XChecklist::BundleType::Mod || bundle->location == Location::Undownload))
         continue;
       _Intact(*record, *onDisk);  // logs why
+      // A folder where the file belongs would stop it from being put in place.
+      const std::string path = _GetResPersistentPath(*record);
+      std::error_code ec;
+      if (const auto status = std::filesystem::symlink_status(path, ec);
+          std::filesystem::exists(status) && !std::filesystem::is_regular_file(status) && !DamagedFiles::MoveAside(path))
+        throw std::runtime_error(fmt::format("{0} is in the way and cannot be moved aside", path));
       queue->needDownloadFiles.push_back(record);
     }
 
@@ -530,6 +545,8 @@ engine::Task XUpdater::_DownloadBaseResourceList(std::shared_ptr<UpdatePlan> pla
       co_return;
     }
     GamePrefs::SaveInt(externalCheckListDependAppVersionPrefKey, MyAppInfo::appVersionCode());
+    // Every damaged file the new checklist names came again; the others it no longer needs.
+    DamagedFiles::Forget(plan->damaged);
     working->ClearLocalDiscardedFiles();
   } catch (const std::exception& e) {
     _Unexpected("_DownloadResourceList", e);

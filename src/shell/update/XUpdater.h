@@ -82,8 +82,10 @@ class XUpdater {
     std::shared_ptr<XChecklist::XChecklistConfig> config;
     XChecklistStorage::Listing onDisk;
     std::deque<XChecklist::FileDiff> diffs;
-    // Records that the new version does not change whose file on disk has another size.
+    // Records that the new version does not change whose file on disk has another size or is recorded
+    // as damaged.
     std::vector<std::shared_ptr<XChecklist::File>> wrongSize;
+    std::vector<std::string> damaged;  // the damaged files recorded when the run began (DamagedFiles)
     std::string error;  // why the server checklist was refused
   };
 

@@ -1,0 +1,89 @@
+#include "shell/assets/InstalledContent.h"
+
+#include <fmt/format.h>
+
+#include <filesystem>
+#include <optional>
+#include <unordered_set>
+
+#include "platform/engine/Files.h"
+#include "shell/assets/AssetKit.h"
+#include "shell/assets/DamagedFiles.h"
+#include "shell/core/Defines.h"
+
+namespace shell {
+namespace {
+
+namespace fs = std::filesystem;
+
+// "3 files are missing (a, b, c)" with at most three names.
+std::string describe(const std::vector<std::string>& entries, const char* what) {
+  std::string names;
+  for (size_t i = 0; i < entries.size() && i < 3; ++i) names += (i ? ", " : "") + entries[i];
+  if (entries.size() > 3) names += ", ...";
+  return fmt::format("{0} {1} {2} ({3})", entries.size(), entries.size() == 1 ? "file" : "files", what, names);
+}
+
+// The package's own folders, when it is a folder on this device.
+std::optional<XChecklistStorage> packageStorage() {
+  auto bundles = AssetKit::StreamingAssetsFilePath(engine::files::join(Defines::StreamingAssetsPath(), Defines::BundleFolderName));
+  auto scripts =
+      AssetKit::StreamingAssetsFilePath(engine::files::join(Defines::StreamingAssetsPath(), Defines::LuaScriptFolderName));
+  std::error_code ec;
+  if (!bundles || !scripts || !fs::is_directory(Defines::StreamingAssetsPath(), ec)) return std::nullopt;
+  return XChecklistStorage(*bundles, *scripts);
+}
+
+}  // namespace
+
+std::string InstalledContent::Check(const XChecklist& installed) {
+  std::vector<std::string> problems;
+  const XChecklistStorage storage = XChecklistStorage::Persistent();
+  for (const auto& folder : {storage.BundleFolder(), storage.ScriptFolder()}) {
+    std::error_code ec;
+    const auto status = fs::symlink_status(folder, ec);
+    if (fs::exists(status) && !fs::is_directory(status))
+      problems.push_back(fmt::format("the data folder's \"{0}\" is not a folder", fs::path(folder).filename().string()));
+  }
+
+  const auto onDisk = storage.List(false);
+  const auto package = packageStorage();
+  const auto inPackage = package ? std::optional(package->List(false)) : std::nullopt;
+  std::vector<std::string> missing, gone;
+  const auto check = [&](const checklist::File& file) {
+    if (file.location == XChecklist::Location::Streaming) {
+      if (inPackage && !inPackage->Contains(file)) gone.push_back(DamagedFiles::EntryOf(file));
+    } else if (!onDisk.Contains(file)) {
+      missing.push_back(DamagedFiles::EntryOf(file));
+    }
+  };
+  for (const auto& bundle : installed.GetPacks())
+    if (bundle->location != XChecklist::Location::Undownload) check(*bundle);
+  for (const auto& script : installed.GetScripts())
+    if (script->location != XChecklist::Location::Undownload) check(*script);
+
+  std::vector<std::string> damaged;
+  if (auto recorded = DamagedFiles::List(); !recorded.empty()) {
+    std::unordered_set<std::string> named;
+    for (const auto& bundle : installed.GetPacks()) named.insert(DamagedFiles::EntryOf(*bundle));
+    for (const auto& script : installed.GetScripts()) named.insert(DamagedFiles::EntryOf(*script));
+    for (auto& entry : recorded)
+      if (named.contains(entry)) damaged.push_back(std::move(entry));
+  }
+  DamagedFiles::Record(missing, "missing");
+  DamagedFiles::Record(gone, "the application package no longer has it");
+  if (!missing.empty()) problems.push_back(describe(missing, "missing"));
+  if (!gone.empty()) problems.push_back(describe(gone, "gone from the application package"));
+  // Those just recorded are told once.
+  std::erase_if(damaged, [&](const std::string& entry) {
+    return std::find(missing.begin(), missing.end(), entry) != missing.end() ||
+           std::find(gone.begin(), gone.end(), entry) != gone.end();
+  });
+  if (!damaged.empty()) problems.push_back(describe(damaged, "recorded as damaged"));
+
+  std::string reason;
+  for (const auto& problem : problems) reason += (reason.empty() ? "" : "; ") + problem;
+  return reason;
+}
+
+}  // namespace shell
