@@ -1,7 +1,11 @@
 #include "shell/assets/InstalledContent.h"
 
+#include <sys/stat.h>
+
 #include <fmt/format.h>
 
+#include <algorithm>
+#include <chrono>
 #include <filesystem>
 #include <optional>
 #include <unordered_set>
@@ -36,7 +40,49 @@ std::optional<XChecklistStorage> packageStorage() {
 
 }  // namespace
 
+std::string InstalledContent::_Stamp(int64_t& newestNanoseconds) {
+  std::string stamp;
+  std::vector<std::string> paths = {engine::files::join(Defines::PersistentDataPath(), Defines::ChecklistFileName),
+                                    checklist::Bundle::PersistentFolder(), checklist::Script::PersistentFolder()};
+  if (auto package = packageStorage()) {
+    paths.push_back(package->BundleFolder());
+    paths.push_back(package->ScriptFolder());
+  }
+  newestNanoseconds = 0;
+  for (const auto& path : paths) {
+    struct stat info {};
+    if (::lstat(path.c_str(), &info) != 0) {
+      stamp += "-\n";
+      continue;
+    }
+    newestNanoseconds = std::max<int64_t>(newestNanoseconds, int64_t{info.st_mtim.tv_sec} * 1000000000 + info.st_mtim.tv_nsec);
+    stamp += fmt::format("{0} {1} {2} {3}.{4:09d} {5}\n", info.st_mode, info.st_ino, info.st_nlink, info.st_mtim.tv_sec,
+                         info.st_mtim.tv_nsec, info.st_size);
+  }
+  return stamp;
+}
+
 std::string InstalledContent::Check(const XChecklist& installed) {
+  const std::string stampPath = engine::files::join(Defines::PersistentDataPath(), kStampFileName);
+  int64_t newest = 0;
+  const std::string stamp = _Stamp(newest);
+  std::error_code ec;
+  const bool damagedRecorded = fs::exists(engine::files::join(Defines::PersistentDataPath(), DamagedFiles::kFileName), ec);
+  if (!damagedRecorded && fs::is_regular_file(stampPath, ec) && engine::files::read(stampPath) == stamp) return "";
+  std::string reason = _ListAndCheck(installed);
+  // A stamp is left only for content found whole, and only when the folders last changed well before:
+  // file times advance in coarse ticks, so a change within the same tick as the check would not show.
+  const int64_t now = std::chrono::duration_cast<std::chrono::nanoseconds>(
+                          std::chrono::system_clock::now().time_since_epoch()).count();
+  int64_t newestAfter = 0;
+  if (reason.empty() && now - newest > kSettledNanoseconds && _Stamp(newestAfter) == stamp)
+    engine::files::writeAtomic(stampPath, stamp);
+  else
+    fs::remove(stampPath, ec);
+  return reason;
+}
+
+std::string InstalledContent::_ListAndCheck(const XChecklist& installed) {
   std::vector<std::string> problems;
   const XChecklistStorage storage = XChecklistStorage::Persistent();
   for (const auto& folder : {storage.BundleFolder(), storage.ScriptFolder()}) {

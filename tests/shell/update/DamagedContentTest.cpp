@@ -2,6 +2,7 @@
 // and the next honest update fetches what is damaged or missing even though the version has not changed.
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <filesystem>
 #include <functional>
 
@@ -145,13 +146,17 @@ TEST_F(DamagedContentTest, DamagedInstalledFilesAreNeverRunAndComeAgainWithTheNe
     fs::remove_all(persistent + "/scripts");
     fs::remove_all(persistent + "/moved_aside");
     install(installed);
+    // A start that found the installed content whole, long enough ago that its check was stamped.
+    const auto past = fs::file_time_type::clock::now() - std::chrono::seconds(10);
+    for (const auto& path : {persistent + "/bundle", persistent + "/scripts", persistent + "/checklist",
+                             shell::Defines::StreamingAssetsPath() + "/bundle", shell::Defines::StreamingAssetsPath() + "/scripts"})
+      fs::last_write_time(path, past);
+    XLoader::Initialize(true);
+    ASSERT_EQ(XLoader::CurrentCheckList->Version(), 2);
+    ASSERT_TRUE(fs::exists(persistent + "/content_checked"));
     log.clear();
     c.damage();
-    if (c.firstLoad) {
-      XLoader::Initialize(true);
-      ASSERT_EQ(XLoader::CurrentCheckList->Version(), 2);
-      c.firstLoad();
-    }
+    if (c.firstLoad) c.firstLoad();
     // The offline start: the installed content is not whole, so the shipped one serves.
     XLoader::Initialize(true);
     expectWholeContent(1);
