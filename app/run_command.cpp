@@ -61,6 +61,8 @@ void addRunCommand(CLI::App& app) {
   run->add_option("--trust-key", options->trustKeyFiles,
                   "Ed25519 public key file that served content must be signed with; may repeat (docs/signing.md)")
       ->check(CLI::ExistingFile);
+  run->add_flag_callback("--no-boot-recovery", [options] { options->bootRecovery = false; },
+                         "Keep installed content that fails its boot instead of going back to the previous one");
   addPresentationOptions(*run, *options);
   static const std::map<std::string, engine::NetworkReachability> networks = {
       {"wifi", engine::NetworkReachability::ReachableViaLocalAreaNetwork},

@@ -15,6 +15,7 @@
 #include "platform/sdks/Scenario.h"
 #include "platform/window/DesktopWindow.h"
 #include "platform/window/FrameCapture.h"
+#include "shell/assets/BootRecovery.h"
 #include "shell/boot/BuiltInScenes.h"
 #include "shell/boot/Game.h"
 #include "shell/core/Defines.h"
@@ -58,6 +59,7 @@ int runShell(const RunOptions& options) {
     MyAppInfo::gatewayRoot = *options.gatewayRoot;
     if (MyAppInfo::gatewayRoot.empty() || MyAppInfo::gatewayRoot.back() != '/') MyAppInfo::gatewayRoot += '/';
   }
+  BootRecovery::enabled = options.bootRecovery;
   for (const auto& file : options.trustKeyFiles) {
     auto text = engine::files::read(file);
     std::string error = "cannot be read";

@@ -26,6 +26,8 @@ struct RunOptions {
   std::optional<std::string> sdkLog;       // where every SDK call is written as JSON lines
   // Public key files that served content must be signed with, besides the build's (docs/signing.md).
   std::vector<std::string> trustKeyFiles;
+  // Installed content that fails its boot twice in a row gives way to the previous content (BootRecovery).
+  bool bootRecovery = true;
   // Folders searched first for the native network library (before the default search path).
   std::vector<std::string> networkLibraryPath;
   std::optional<std::string> inputScript;  // scripted input file (docs/input-script.md)

@@ -17,6 +17,7 @@
 #include "platform/engine/Waits.h"
 #include "platform/http/Request.h"
 #include "shell/assets/AssetKit.h"
+#include "shell/assets/BootRecovery.h"
 #include "shell/assets/DamagedFiles.h"
 #include "shell/assets/XLoader.h"
 #include "shell/core/CoroutineHelper.h"
@@ -527,6 +528,11 @@ engine::Task XUpdater::_DownloadBaseResourceList(std::shared_ptr<UpdatePlan> pla
     engine::Debug::Log("[XUpdater._DownloadResourceList] Download complete");
     // Replaced and saved off the main thread: the listing, with every file installed since, says where each
     // file is, and the working checklist is this run's own.
+    // Content that boots keeps the one before it, with its files, until it has booted itself.
+    std::string keepError;
+    const bool keepOldFiles = BootRecovery::KeepPreviousContent(keepError);
+    if (!keepError.empty())
+      engine::Debug::LogError("[XUpdater._DownloadResourceList] cannot keep the previous content: {0}", keepError);
     auto error = std::make_shared<std::string>();
     auto saved = std::make_shared<int>(0);  // 0: not replaced, 1: not saved, 2: saved
     {
@@ -547,7 +553,7 @@ engine::Task XUpdater::_DownloadBaseResourceList(std::shared_ptr<UpdatePlan> pla
     GamePrefs::SaveInt(externalCheckListDependAppVersionPrefKey, MyAppInfo::appVersionCode());
     // Every damaged file the new checklist names came again; the others it no longer needs.
     DamagedFiles::Forget(plan->damaged);
-    working->ClearLocalDiscardedFiles();
+    if (!keepOldFiles) working->ClearLocalDiscardedFiles();
   } catch (const std::exception& e) {
     _Unexpected("_DownloadResourceList", e);
   }

@@ -11,6 +11,8 @@ local function startGame()
   x_coroutine.create(function()
     Yield()
     require("game.main").start()
+    -- The content runs: the shell stops keeping the content before it for recovery.
+    CS.BootRecovery.ReportStarted()
   end)
 end
 
