@@ -56,7 +56,7 @@ BootRecovery::Trial BootRecovery::_Read() {
   if (!fs::exists(persistent(kTrialFileName), ec)) return trial;
   auto text = engine::files::read(persistent(kTrialFileName));
   rapidjson::Document document;
-  if (text) document.Parse(text->data(), text->size());
+  if (text) document.Parse<rapidjson::kParseIterativeFlag>(text->data(), text->size());
   if (!text || document.HasParseError() || !document.IsObject()) return trial;
   const auto text_ = [&](const char* key) {
     auto it = document.FindMember(key);

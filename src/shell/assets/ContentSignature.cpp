@@ -152,7 +152,7 @@ std::optional<int64_t> ContentSignature::Verify(const std::vector<std::string>& 
     return std::nullopt;
   }
   rapidjson::Document document;
-  document.Parse(signatureFile.data(), signatureFile.size());
+  document.Parse<rapidjson::kParseIterativeFlag>(signatureFile.data(), signatureFile.size());
   if (document.HasParseError() || !document.IsObject()) {
     error = "the signature file is not a JSON object";
     return std::nullopt;

@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <unordered_set>
 
 #include "platform/engine/Debug.h"
 #include "platform/engine/Files.h"
@@ -29,7 +30,7 @@ std::vector<std::string> DamagedFiles::List() {
   auto text = engine::files::read(_Path());
   std::vector<std::string> entries;
   rapidjson::Document document;
-  if (text) document.Parse(text->data(), text->size());
+  if (text) document.Parse<rapidjson::kParseIterativeFlag>(text->data(), text->size());
   if (!text || document.HasParseError() || !document.IsObject() || !document.HasMember("files") ||
       !document["files"].IsArray()) {
     engine::Debug::LogError("[DamagedFiles] {0} cannot be read; it is written anew", _Path());
@@ -60,11 +61,16 @@ void DamagedFiles::Record(const checklist::File& file, std::string_view why) { R
 void DamagedFiles::Record(const std::vector<std::string>& entries, std::string_view why) {
   if (entries.empty()) return;
   auto known = List();
+  std::unordered_set<std::string> listed(known.begin(), known.end());
   bool changed = false;
-  for (const auto& entry : entries) {
-    engine::Debug::LogError("[DamagedFiles] {0} is damaged ({1}): the next update fetches it again", entry, why);
-    if (std::find(known.begin(), known.end(), entry) != known.end()) continue;
-    known.push_back(entry);
+  for (size_t i = 0; i < entries.size(); ++i) {
+    // A whole folder gone is one line per file up to a point, then one line for the rest.
+    if (i < kLinesPerRecord)
+      engine::Debug::LogError("[DamagedFiles] {0} is damaged ({1}): the next update fetches it again", entries[i], why);
+    else if (i == kLinesPerRecord)
+      engine::Debug::LogError("[DamagedFiles] and {0} more files are damaged ({1})", entries.size() - i, why);
+    if (!listed.insert(entries[i]).second) continue;
+    known.push_back(entries[i]);
     changed = true;
   }
   if (changed) _Write(known);

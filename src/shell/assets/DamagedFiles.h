@@ -20,6 +20,7 @@ class DamagedFiles {
  public:
   static constexpr std::string_view kFileName = "damaged_files";
   static constexpr std::string_view kMovedAsideFolder = "moved_aside";
+  static constexpr size_t kLinesPerRecord = 10;
 
   static std::string EntryOf(const checklist::File& file);
   // Records the record's stored file as damaged with a log line naming it and why.

@@ -55,7 +55,7 @@ int64_t ContentTrust::LastGatewaySignedAt() {
   auto text = engine::files::read(_StatePath());
   if (!text) return 0;
   rapidjson::Document document;
-  document.Parse(text->data(), text->size());
+  document.Parse<rapidjson::kParseIterativeFlag>(text->data(), text->size());
   if (document.HasParseError() || !document.IsObject()) return 0;
   auto stamp = document.FindMember("gatewaySignedAt");
   return stamp != document.MemberEnd() && stamp->value.IsInt64() ? stamp->value.GetInt64() : 0;

@@ -31,12 +31,7 @@ std::string scrambled(std::string text) { return LuaFileLoader::D(text); }
 class DamagedContentTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    engine::Application::setVersion("1.2.3");
-    engine::Application::setPlatform(engine::RuntimePlatform::Android);
-    shell::GamePrefs::ResetForTests();
-    shell::PhoneKit::udid = "device-1";
-    shell::XUpdater::transferStallTimeout = 2;
-    shell::XUpdater::minimumTransferSpeed = 0;
+    prepareDevice();
     // The package ships version 1; version 2 is installed and is what the server offers.
     shipChecklist(1, shipped);
     for (const auto& file : shipped)

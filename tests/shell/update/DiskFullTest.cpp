@@ -26,12 +26,7 @@ class DiskFullTest : public ::testing::Test {
       GTEST_SKIP() << "cannot mount a 1 MiB tmpfs over " << folder << " (" << std::strerror(errno)
                    << "): the free-space check needs a small file system and the right to mount one";
     mounted = true;
-    engine::Application::setVersion("1.2.3");
-    engine::Application::setPlatform(engine::RuntimePlatform::Android);
-    shell::GamePrefs::ResetForTests();
-    shell::PhoneKit::udid = "device-1";
-    shell::XUpdater::transferStallTimeout = 2;
-    shell::XUpdater::minimumTransferSpeed = 0;
+    prepareDevice();
   }
   void TearDown() override {
     if (!mounted) return;

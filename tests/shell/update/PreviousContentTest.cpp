@@ -25,10 +25,7 @@ TEST(PreviousContentTest, TheReplacedContentStaysUntilTheNewOneHasBooted) {
   engine::testing::World world;
   testsupport::LogCapture log;
   ContentServer server;
-  engine::Application::setVersion("1.2.3");
-  engine::Application::setPlatform(engine::RuntimePlatform::Android);
-  shell::GamePrefs::ResetForTests();
-  shell::PhoneKit::udid = "device-1";
+  prepareDevice();
   BootRecovery::enabled = true;
   const std::vector<Content> v1 = {Content::script("main", "v1 main"), Content::bundle("hero", "v1 hero")};
   const std::vector<Content> v2 = {Content::script("main", "v2 main!"), Content::bundle("hero", "v2 hero!")};

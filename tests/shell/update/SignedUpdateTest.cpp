@@ -72,13 +72,8 @@ std::string installedPath() { return engine::files::join(shell::Defines::Persist
 class SignedUpdateTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    engine::Application::setVersion("1.2.3");
-    engine::Application::setPlatform(engine::RuntimePlatform::Android);
-    shell::GamePrefs::ResetForTests();
-    shell::PhoneKit::udid = "device-1";
-    shell::XUpdater::transferStallTimeout = 2;
+    prepareDevice();
     shell::XUpdater::retryBackoffSeconds = 0.01f;
-    shell::XUpdater::minimumTransferSpeed = 0;
     std::string error;
     ASSERT_TRUE(ContentTrust::AddKey(keyPair(0).publicPem, error)) << error;
     shipChecklist(1, shipped);
@@ -277,9 +272,12 @@ TEST(ContentSignatureTest, KeysAndSignatureFilesAreChecked) {
   std::string restamped = *signature;
   restamped.replace(restamped.find("77"), 2, "99");
   EXPECT_FALSE(ContentSignature::Verify(keys, "f", "bytes", restamped, error));
-  for (const char* bad : {"", "{}", "[1]", R"({"signedAt": 1, "signature": "AAAA"})",
-                          R"({"signedAt": "1", "signature": 5})", "{\"signedAt\": 1, \"signature\": \"\x01\"}"})
-    EXPECT_FALSE(ContentSignature::Verify(keys, "f", "bytes", bad, error)) << bad;
+  const std::vector<std::string> hostile = {
+      "", "{}", "[1]", R"({"signedAt": 1, "signature": "AAAA"})", R"({"signedAt": "1", "signature": 5})",
+      "{\"signedAt\": 1, \"signature\": \"\x01\"}", R"({"signedAt": 1, "signature": "===="})",
+      R"({"signedAt": 1e300, "signature": ""})", std::string("{\"signedAt\": 77, \0\"signature\": 1}", 31),
+      std::string(2000, '[') + std::string(2000, ']')};
+  for (const auto& bad : hostile) EXPECT_FALSE(ContentSignature::Verify(keys, "f", "bytes", bad, error)) << bad;
   EXPECT_FALSE(ContentSignature::Verify(keys, "f", "bytes", std::string(8192, ' '), error));
   EXPECT_FALSE(ContentSignature::Sign(keyPair(0).publicPem, "f", "bytes", 1, error));
 }
