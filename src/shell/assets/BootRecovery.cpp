@@ -8,6 +8,7 @@
 
 #include <fmt/format.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <random>
 
@@ -65,8 +66,9 @@ BootRecovery::Trial BootRecovery::_Read() {
   trial.checklist = text_("checklist");
   trial.session = text_("session");
   trial.reason = text_("reason");
+  // Counted no further than it matters, so no count read from the file can overflow.
   if (auto it = document.FindMember("failures"); it != document.MemberEnd() && it->value.IsInt())
-    trial.failures = it->value.GetInt();
+    trial.failures = std::clamp(it->value.GetInt(), 0, kFailedBootsAllowed);
   if (auto it = document.FindMember("started"); it != document.MemberEnd() && it->value.IsBool())
     trial.started = it->value.GetBool();
   return trial;
@@ -114,7 +116,7 @@ void BootRecovery::BeforeInstalledContent() {
     engine::Debug::LogError("[BootRecovery] the installed content failed its boot {0} times in a row ({1}): the "
                             "previous installed content serves",
                             trial.failures, trial.reason);
-    DamagedFiles::MoveAside(installedPath());
+    DamagedFiles::MoveAside(installedPath(), "failed its boot");
     fs::rename(previous, installedPath(), ec);
     if (ec) engine::Debug::LogError("[BootRecovery] cannot put the previous checklist back: {0}", ec.message());
     engine::files::syncFolder(Defines::PersistentDataPath());
@@ -125,7 +127,7 @@ void BootRecovery::BeforeInstalledContent() {
   engine::Debug::LogError("[BootRecovery] the installed content failed its boot {0} times in a row ({1}): the "
                           "shipped content serves",
                           trial.failures, trial.reason);
-  DamagedFiles::MoveAside(installedPath());
+  DamagedFiles::MoveAside(installedPath(), "failed its boot");
   fs::remove(persistent(kTrialFileName), ec);
 }
 

@@ -93,7 +93,7 @@ void DamagedFiles::Forget(const std::vector<std::string>& entries) {
   if (!ec) engine::files::syncFolder(Defines::PersistentDataPath());
 }
 
-bool DamagedFiles::MoveAside(const std::string& path) {
+bool DamagedFiles::MoveAside(const std::string& path, std::string_view why) {
   const std::string folder = engine::files::join(Defines::PersistentDataPath(), kMovedAsideFolder);
   std::error_code ec;
   fs::create_directories(folder, ec);
@@ -106,7 +106,7 @@ bool DamagedFiles::MoveAside(const std::string& path) {
     engine::Debug::LogError("[DamagedFiles] cannot move {0} aside: {1}", path, ec.message());
     return false;
   }
-  engine::Debug::LogError("[DamagedFiles] {0} was in the way of the content: moved aside to {1}", path, target);
+  engine::Debug::LogError("[DamagedFiles] {0} {1}: moved aside to {2}", path, why, target);
   engine::files::syncFolder(fs::path(path).parent_path().string());
   engine::files::syncFolder(folder);
   return true;

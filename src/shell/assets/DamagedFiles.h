@@ -32,9 +32,9 @@ class DamagedFiles {
   // Drops these entries (their files are whole again).
   static void Forget(const std::vector<std::string>& entries);
 
-  // Moves whatever is at `path` into the moved-aside folder under a name of its own, with a log line;
-  // false (logged) when it cannot.
-  static bool MoveAside(const std::string& path);
+  // Moves whatever is at `path` into the moved-aside folder under a name of its own, with a log line
+  // saying why; false (logged) when it cannot.
+  static bool MoveAside(const std::string& path, std::string_view why = "was in the way of the content");
 
  private:
   static std::string _Path();
