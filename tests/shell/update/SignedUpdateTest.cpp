@@ -11,6 +11,7 @@
 #include "shell/assets/ContentSignature.h"
 #include "shell/assets/Crc32.h"
 #include "shell/assets/Sha256.h"
+#include "shell/assets/XLoader.h"
 #include "shell/core/Defines.h"
 #include "shell/core/GamePrefs.h"
 #include "shell/kit/PhoneKit.h"
@@ -126,6 +127,11 @@ class SignedUpdateTest : public ::testing::Test {
     ASSERT_TRUE(installed);
     EXPECT_EQ(installed->Version(), 1);
     for (const auto& file : shipped) EXPECT_EQ(readFile(file.persistentPath()), file.bytes) << file.name;
+    // And it is what boots.
+    shell::XLoader::Initialize(true);
+    ASSERT_TRUE(shell::XLoader::CurrentCheckList);
+    EXPECT_EQ(shell::XLoader::CurrentCheckList->Version(), 1);
+    shell::XLoader::CurrentCheckList.reset();
   }
 
   engine::testing::World world;
