@@ -65,6 +65,11 @@ void addRunCommand(CLI::App& app) {
       ->check(CLI::ExistingFile);
   run->add_option_function<std::string>("--sdk-log", [options](const std::string& v) { options->sdkLog = v; },
                                         "Write every call the SDKs receive to FILE as JSON lines");
+  run->add_option("--trust-key", options->trustKeyFiles,
+                  "Ed25519 public key file that served content must be signed with; may repeat (docs/signing.md)")
+      ->check(CLI::ExistingFile);
+  run->add_flag_callback("--no-boot-recovery", [options] { options->bootRecovery = false; },
+                         "Keep installed content that fails its boot instead of going back to the previous one");
   addPresentationOptions(*run, *options);
   static const std::map<std::string, engine::NetworkReachability> networks = {
       {"wifi", engine::NetworkReachability::ReachableViaLocalAreaNetwork},

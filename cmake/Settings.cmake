@@ -5,6 +5,7 @@ set(GS_IOS_STORE_ID "000000000" CACHE STRING "Store id of the iOS edition")
 set(GS_CRASH_REPORT_APP_ID "" CACHE STRING "Crash-report SDK app id")
 set(GS_SCRIPT_KEY "k7Qz2Lp" CACHE STRING "7-character ASCII key that scrambles script files (content build and client)")
 set(GS_APP_VERSION "1.0.0" CACHE STRING "Application version name X.Y.Z")
+set(GS_CONTENT_TRUST_KEYS "" CACHE STRING "Ed25519 public keys (Base64, \";\"-separated) that served content must be signed with; empty: unsigned content")
 
 string(LENGTH "${GS_SCRIPT_KEY}" _gs_key_len)
 if(NOT _gs_key_len EQUAL 7)

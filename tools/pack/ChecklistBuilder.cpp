@@ -1,5 +1,7 @@
 #include "pack/ChecklistBuilder.h"
 
+#include "shell/assets/Sha256.h"
+
 namespace pack {
 
 using shell::XChecklist;
@@ -9,7 +11,7 @@ ChecklistBuilder::ChecklistBuilder(const ContentProject& project, const std::vec
                                    const std::map<std::string, BundlePlan::Scene>& scenes)
     : project_(project), scripts_(scripts), bundles_(bundles), scenes_(scenes) {}
 
-XChecklist::XChecklistConfig ChecklistBuilder::Make(Tree tree) const {
+XChecklist::XChecklistConfig ChecklistBuilder::Make(Tree tree, bool digests) const {
   const XChecklist::Location present =
       tree == Tree::Package ? XChecklist::Location::Streaming : XChecklist::Location::Data;
   XChecklist::XChecklistConfig config;
@@ -20,6 +22,7 @@ XChecklist::XChecklistConfig ChecklistBuilder::Make(Tree tree) const {
     record->name = bundle.file.name;
     record->checksum = bundle.file.checksum;
     record->size = static_cast<std::uint32_t>(bundle.file.bytes.size());
+    if (digests) record->sha256 = shell::Sha256::Hex(bundle.file.bytes);
     record->cacheType = project_.CacheTypeOf(record->name);
     record->bundleType = project_.BundleTypeOf(record->name);
     record->location =
@@ -34,6 +37,7 @@ XChecklist::XChecklistConfig ChecklistBuilder::Make(Tree tree) const {
     record->name = script.file.name;
     record->checksum = script.file.checksum;
     record->size = static_cast<std::uint32_t>(script.file.bytes.size());
+    if (digests) record->sha256 = shell::Sha256::Hex(script.file.bytes);
     record->location = present;
     config.scripts.push_back(std::move(record));
   }

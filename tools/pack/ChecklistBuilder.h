@@ -27,8 +27,9 @@ class ChecklistBuilder {
                    const std::map<std::string, BundlePlan::Scene>& scenes);
 
   // Records in a fixed order: bundles by name, scripts by key, scenes by name, sprite packs and rules as
-  // content.json lists them.
-  shell::XChecklist::XChecklistConfig Make(Tree tree) const;
+  // content.json lists them. With `digests` every bundle and script record also carries the SHA-256 of
+  // its stored file (a member that readers without it ignore).
+  shell::XChecklist::XChecklistConfig Make(Tree tree, bool digests = false) const;
 
  private:
   const ContentProject& project_;

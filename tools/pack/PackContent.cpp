@@ -13,6 +13,7 @@
 #include "pack/ScriptPacker.h"
 #include "pack/SourceTree.h"
 #include "platform/assets/BundleWriter.h"
+#include "shell/assets/ContentSignature.h"
 #include "shell/assets/XChecklist.h"
 #include "shell/core/AppIdentity.h"
 #include "shell/fx/FxAssetTypes.h"
@@ -97,16 +98,32 @@ void checkEntryModule(const fs::path& src, const std::vector<PackedScript>& scri
                     "is missing: it is the entry module, which the shell requires first at boot"});
 }
 
+// Writes a served file, and with a key its signature file beside it.
+void writeServed(OutputTree& tree, const std::string& folder, const std::string& name, const std::string& bytes,
+                 const SigningKey* signing, std::vector<PackError>& errors) {
+  const std::string path = fmt::format("{0}/{1}", folder, name);
+  tree.Write(path, bytes, errors);
+  if (!signing) return;
+  std::string error;
+  auto signature = shell::ContentSignature::Sign(signing->privatePem, name, bytes, signing->signedAt, error);
+  if (!signature) {
+    errors.push_back({path, error});
+    return;
+  }
+  tree.Write(path + std::string(shell::ContentSignature::kSuffix), *signature, errors);
+}
+
 void writeTrees(OutputTree& tree, const ContentProject& project, const std::vector<PackedScript>& scripts,
                 const std::vector<PackedBundle>& bundles, const ChecklistBuilder& checklists,
-                const std::string& gateway, std::vector<PackError>& errors) {
+                const std::string& gateway, const SigningKey* signing, std::vector<PackError>& errors) {
   const std::string package(OutputTree::PackageFolder);
   const std::string server = fmt::format("{0}/{1}", OutputTree::ServerFolder, kPlatformFolder);
   tree.Write(fmt::format("{0}/{1}", package, Defines::ChecklistFileName),
              checklists.Make(ChecklistBuilder::Tree::Package).ToJson(false), errors);
-  tree.Write(fmt::format("{0}/{1}.{2}", server, Defines::ChecklistFileName, project.version),
-             checklists.Make(ChecklistBuilder::Tree::Server).ToJson(false), errors);
-  tree.Write(fmt::format("{0}/{1}", OutputTree::ServerFolder, GatewayFile::FileName), gateway, errors);
+  writeServed(tree, server, fmt::format("{0}.{1}", Defines::ChecklistFileName, project.version),
+              checklists.Make(ChecklistBuilder::Tree::Server, signing != nullptr).ToJson(false), signing, errors);
+  writeServed(tree, std::string(OutputTree::ServerFolder), std::string(GatewayFile::FileName), gateway, signing,
+              errors);
   if (!project.identifier.empty()) {
     tree.Write(fmt::format("{0}/{1}", package, shell::AppIdentity::FileName), project.identifier + "\n", errors);
   }
@@ -128,7 +145,7 @@ void writeTrees(OutputTree& tree, const ContentProject& project, const std::vect
 
 }  // namespace
 
-PackResult packContent(const std::string& srcFolder, const std::string& outFolder) {
+PackResult packContent(const std::string& srcFolder, const std::string& outFolder, const SigningKey* signing) {
   // The document types the shell's subsystems add, so that the pack knows every type the shell loads.
   shell::registerFxTypes();
   PackResult result;
@@ -158,7 +175,7 @@ PackResult packContent(const std::string& srcFolder, const std::string& outFolde
   if (!errors.empty()) return result;
 
   OutputTree tree(out);
-  writeTrees(tree, *project, scripts, bundles, checklists, *gateway, errors);
+  writeTrees(tree, *project, scripts, bundles, checklists, *gateway, signing, errors);
   if (!errors.empty() || !tree.Commit(errors)) return result;
 
   result.version = project->version;

@@ -20,6 +20,7 @@
 #include "platform/engine/Files.h"
 #include "platform/engine/SignalStack.h"
 #include "shell/assets/Crc32.h"
+#include "shell/assets/HexDigest.h"
 
 namespace shell {
 namespace {
@@ -128,16 +129,6 @@ std::optional<std::uint32_t> checksumInSegments(int fd, std::uint64_t size, unsi
     crc = static_cast<std::uint32_t>(crc32_combine(crc, parts[k].crc, static_cast<z_off_t>(parts[k].length)));
   }
   return crc;
-}
-
-std::string hexDigest(const unsigned char* digest, unsigned int size) {
-  static constexpr char Digits[] = "0123456789abcdef";
-  std::string out(size * 2, '0');
-  for (unsigned int k = 0; k < size; ++k) {
-    out[2 * k] = Digits[digest[k] >> 4];
-    out[2 * k + 1] = Digits[digest[k] & 0x0F];
-  }
-  return out;
 }
 
 int hexValue(char c) {

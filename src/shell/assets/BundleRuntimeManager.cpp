@@ -1,5 +1,7 @@
 #include "shell/assets/BundleRuntimeManager.h"
 
+#include <fmt/format.h>
+
 #include <algorithm>
 #include <cctype>
 
@@ -11,6 +13,8 @@
 #include "platform/engine/SceneManager.h"
 #include "platform/engine/Time.h"
 #include "platform/engine/Waits.h"
+#include "shell/assets/AssetKit.h"
+#include "shell/assets/DamagedFiles.h"
 #include "shell/assets/XLoader.h"
 #include "shell/core/CoroutineHelper.h"
 #include "shell/core/Defines.h"
@@ -133,6 +137,7 @@ std::shared_ptr<engine::AssetBundle> BundleRuntimeManager::_LoadAssetBundle(Asse
   auto bundle = engine::AssetBundle::LoadFromFile(info.url(), info.archiveOffset());
   if (!bundle) {
     engine::Debug::LogError("BundleRuntimeManager._LoadAssetBundle can't load bundle: {0}", info.pack->name);
+    _NoteIfDamaged(info, "it does not open");
     return nullptr;
   }
   info.bundle = bundle;
@@ -177,12 +182,14 @@ engine::Task BundleRuntimeManager::_LoadAssetBundleAsync(std::shared_ptr<AssetBu
   if (!request || !request->isDone()) {
     engine::Debug::LogError("BundleRuntimeManager.LoadAssetBundleAsync can't async load bundle: {0} reason: {1}",
                             name, "NOT FOUND!");
+    _NoteIfDamaged(*info, "it does not open");
   } else if (opened) {
     info->bundle = std::move(opened);
     info->isDone = true;
     engine::Debug::Log("BundleRuntimeManager.LoadAssetBundleAsync async load done bundle: {0}", name);
   } else {
     engine::Debug::LogError("BundleRuntimeManager.LoadAssetBundleAsync can't async load bundle: {0}", name);
+    _NoteIfDamaged(*info, "it does not open");
   }
 }
 
@@ -213,7 +220,18 @@ std::shared_ptr<engine::Object> BundleRuntimeManager::LoadAsset(const XChecklist
   auto bundle = _LoadAssetBundle(*bundleInfo, true);
   if (!bundle) return nullptr;
   bundleInfo->lastReadTime = gameTime();
-  return bundle->LoadAsset(engine::files::join(Defines::BundleSourcePath, assetName), type);
+  auto asset = bundle->LoadAsset(engine::files::join(Defines::BundleSourcePath, assetName), type);
+  if (!asset) _NoteIfDamaged(*bundleInfo, "an asset does not load");
+  return asset;
+}
+
+void BundleRuntimeManager::_NoteIfDamaged(const AssetBundleInfo& info, const char* what) {
+  if (info.pack->location != XChecklist::Location::Data) return;
+  // Read again only after a failure: a load that works costs nothing more.
+  const auto checksum = AssetKit::ComputeFileChecksum(info.url());
+  if (checksum && *checksum == info.pack->checksum) return;
+  DamagedFiles::Record(*info.pack, checksum ? fmt::format("{0}; its CRC-32 is {1}", what, *checksum)
+                                            : fmt::format("{0}; it cannot be read", what));
 }
 
 engine::TaskHandle BundleRuntimeManager::LoadAssetAsync(const XChecklist::Bundle& info, std::string assetName,
@@ -239,7 +257,9 @@ engine::Task BundleRuntimeManager::_DoLoadAssetAsync(std::string bundleName, std
   if (request && !request->isDone()) co_await engine::AsyncOperationPtr(request);
   inFlight.end();
   _EndUse(*info);
-  if (callback) callback(request ? request->asset() : nullptr);
+  auto asset = request ? request->asset() : nullptr;
+  if (!asset) _NoteIfDamaged(*info, "an asset does not load");
+  if (callback) callback(asset);
 }
 
 engine::TaskHandle BundleRuntimeManager::LoadScene(const XChecklist::SceneRecord& info) {

@@ -68,6 +68,9 @@ class BundleRuntimeManager {
   void _ReleaseBundle(XChecklist::CacheType cacheType);
   bool _InTable(const AssetBundleInfo& info) const;
   void _EndUse(AssetBundleInfo& info);
+  // After a bundle failed to open or to give an asset: a downloaded file whose bytes are no longer the
+  // ones its record names is recorded as damaged, for the next update to fetch again.
+  static void _NoteIfDamaged(const AssetBundleInfo& info, const char* what);
 
   std::shared_ptr<XChecklist> _checklist;
   // Keyed by a view of the entry's record name, which lives as long as the entry. Filled on first use,

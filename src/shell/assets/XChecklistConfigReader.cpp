@@ -223,7 +223,7 @@ XChecklistConfigReader::Field XChecklistConfigReader::FieldOf(std::string_view k
   };
   switch (key.size()) {
     case 4: return is("name") ? Field::Name : is("size") ? Field::Size : is("rule") ? Field::Rule : Field::Unknown;
-    case 6: return is("scenes") ? Field::Scenes : Field::Unknown;
+    case 6: return is("scenes") ? Field::Scenes : is("sha256") ? Field::Sha256 : Field::Unknown;
     case 7:
       return is("version") ? Field::Version : is("bundles") ? Field::Bundles : is("scripts") ? Field::Scripts
                                                                                              : Field::Unknown;
@@ -245,7 +245,8 @@ std::uint32_t XChecklistConfigReader::RootFields() {
 
 std::uint32_t XChecklistConfigReader::RecordFields(List list) {
   constexpr std::uint32_t FileFields =
-      FieldBit(Field::Name) | FieldBit(Field::Checksum) | FieldBit(Field::Location) | FieldBit(Field::Size);
+      FieldBit(Field::Name) | FieldBit(Field::Checksum) | FieldBit(Field::Location) | FieldBit(Field::Size) |
+      FieldBit(Field::Sha256);
   switch (list) {
     case List::Bundles:
       return FileFields | FieldBit(Field::Dependencies) | FieldBit(Field::CacheType) | FieldBit(Field::BundleType);
@@ -405,6 +406,7 @@ bool XChecklistConfigReader::RecordMember(const Value& value) {
     case Field::Checksum: return ReadUint32(value, _file->checksum);
     case Field::Location: return ReadEnum(value, _file->location);
     case Field::Size: return ReadUint32(value, _file->size);
+    case Field::Sha256: return ReadText(value, _file->sha256);
     case Field::Dependencies: return ReadNames(value, _bundle->dependencies, _dependencies);
     case Field::CacheType: return ReadEnum(value, _bundle->cacheType);
     case Field::BundleType: return ReadEnum(value, _bundle->bundleType);
@@ -481,7 +483,7 @@ bool XChecklistConfigReader::Fail(std::string_view expected) {
 std::string XChecklistConfigReader::Position() const {
   static constexpr std::string_view FieldNames[] = {
       "",     "version",  "bundles",  "scripts", "scenes",       "spritePacks", "bundleRules",
-      "name", "checksum", "location", "size",    "dependencies", "cacheType",   "bundleType",
+      "name", "checksum", "location", "size",    "sha256", "dependencies", "cacheType",   "bundleType",
       "inBundle", "realName", "packable", "directory", "rule",
   };
   static_assert(std::size(FieldNames) == static_cast<std::size_t>(Field::Rule) + 1);

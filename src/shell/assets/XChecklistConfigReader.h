@@ -56,7 +56,7 @@ class XChecklistConfigReader {
     // members of the document
     Version, Bundles, Scripts, Scenes, SpritePacks, BundleRules,
     // members of records
-    Name, Checksum, Location, Size, Dependencies, CacheType, BundleType, InBundle, RealName, Packable,
+    Name, Checksum, Location, Size, Sha256, Dependencies, CacheType, BundleType, InBundle, RealName, Packable,
     Directory, Rule,
   };
   // One JSON value as it starts; integers that RapidJSON reads exactly arrive as Unsigned or Negative.

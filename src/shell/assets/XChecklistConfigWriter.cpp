@@ -38,6 +38,7 @@ void writeFileMembers(Writer& w, const File& file) {
   writeEnum(w, "location", file.location);
   w.Key("size");
   w.Uint(file.size);
+  if (!file.sha256.view().empty()) writeText(w, "sha256", file.sha256);
 }
 
 template <class Writer, class Record, class WriteMembers>

@@ -59,6 +59,8 @@ class File : public Record {
   std::uint32_t checksum = 0;  // CRC-32 of the file's bytes
   Location location = Location::Undownload;
   std::uint32_t size = 0;
+  // SHA-256 of the file's bytes in hexadecimal, from a signed checklist; empty when the record has none.
+  Text sha256;
 
   // The persistent folder that holds files of this kind.
   virtual std::string ExternalFolder() const = 0;

@@ -1,5 +1,9 @@
 #include "shell/assets/XChecklistStorage.h"
 
+#include <dirent.h>
+#include <fcntl.h>
+#include <sys/stat.h>
+
 #include <filesystem>
 #include <system_error>
 
@@ -13,16 +17,26 @@ namespace fs = std::filesystem;
 namespace {
 
 // Calls `found(name, size)` for each regular file of `folder` (size 0 unless `withSizes`); a folder or an
-// entry that cannot be read is left out.
+// entry that cannot be read is left out. Plain readdir: the entry type comes with the name, so a large
+// folder costs no stat per file unless sizes are asked for (or the file system gives no type).
 template <class Found>
 void forEachFile(const std::string& folder, bool withSizes, Found&& found) {
-  std::error_code ec;
-  for (fs::directory_iterator it(folder, ec), end; !ec && it != end; it.increment(ec)) {
-    std::error_code entryError;
-    if (!it->is_regular_file(entryError)) continue;
-    const std::uint64_t size = withSizes ? it->file_size(entryError) : 0;
-    if (!entryError) found(it->path().filename().string(), size);
+  DIR* dir = ::opendir(folder.c_str());
+  if (!dir) return;
+  const int fd = ::dirfd(dir);
+  while (const dirent* entry = ::readdir(dir)) {
+    // A link counts as what it leads to.
+    const bool known = entry->d_type != DT_UNKNOWN && entry->d_type != DT_LNK;
+    if (known && entry->d_type != DT_REG) continue;
+    if (!known || withSizes) {
+      struct stat info {};
+      if (::fstatat(fd, entry->d_name, &info, 0) != 0 || !S_ISREG(info.st_mode)) continue;
+      found(std::string(entry->d_name), withSizes ? static_cast<std::uint64_t>(info.st_size) : 0);
+    } else {
+      found(std::string(entry->d_name), 0);
+    }
   }
+  ::closedir(dir);
 }
 
 }  // namespace

@@ -9,7 +9,9 @@
 #include "platform/engine/Scene.h"
 #include "platform/engine/SceneManager.h"
 #include "shell/assets/AssetKit.h"
+#include "shell/assets/BootRecovery.h"
 #include "shell/assets/BundleRuntimeManager.h"
+#include "shell/assets/InstalledContent.h"
 #include "shell/core/CoroutineHelper.h"
 #include "shell/core/Defines.h"
 
@@ -66,10 +68,21 @@ std::shared_ptr<XChecklist> loadShippedChecklist(const std::string& installed) {
 // serves meanwhile.
 std::shared_ptr<XChecklist> loadChecklist(bool useExternalFolder, const std::string& installed) {
   std::error_code ec;
+  if (useExternalFolder) BootRecovery::BeforeInstalledContent();
   if (useExternalFolder && std::filesystem::exists(installed, ec)) {
     engine::Debug::Log("[XLoader.Initialize]Load Checklist in ext path: {0}", installed);
     if (hasContent(installed)) {
-      if (auto checklist = XChecklist::CreateFromFile(installed)) return checklist;
+      if (auto checklist = XChecklist::CreateFromFile(installed)) {
+        // Content that cannot run whole is not run half: the update restores it.
+        const std::string missing = InstalledContent::Check(*checklist);
+        if (missing.empty()) {
+          BootRecovery::InstalledContentChosen();
+          return checklist;
+        }
+        engine::Debug::LogError("[XLoader.Initialize] the installed content is not whole, the shipped one serves: {0}",
+                                missing);
+        return loadShippedChecklist(installed);
+      }
       engine::Debug::LogError("[XLoader.Initialize] Checklist damaged, the shipped one serves: {0}", installed);
     } else {
       engine::Debug::Log("[XLoader.Initialize] Checklist damaged, delete now: {0}...", installed);

@@ -12,6 +12,7 @@
 #include "platform/engine/TaskHandle.h"
 #include "platform/luavm/Class.h"
 #include "platform/luavm/Function.h"
+#include "shell/assets/BootRecovery.h"
 #include "shell/assets/XChecklist.h"
 #include "shell/assets/XLoader.h"
 
@@ -264,6 +265,8 @@ void registerAssetClasses() {
       .function<&loadSpriteAsync>("LoadSpriteAsync")
       .function<&unloadUnusedAssets>("UnloadUnusedAssets")
       .function<&update>("Update");
+
+  luavm::Class<BootRecovery>("BootRecovery").function<&BootRecovery::ReportStarted>("ReportStarted");
 }
 
 }  // namespace shell

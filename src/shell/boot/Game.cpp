@@ -13,6 +13,7 @@
 #include "platform/engine/Transform.h"
 #include "platform/engine/Waits.h"
 #include "platform/tween/Tweens.h"
+#include "shell/assets/BootRecovery.h"
 #include "shell/assets/XLoader.h"
 #include "shell/core/CoroutineHelper.h"
 #include "shell/core/GamePrefs.h"
@@ -146,6 +147,7 @@ void Game::prepare() {
 
 void Game::failBoot(std::string reason) {
   engine::Debug::LogError("[Game] boot failed: {0}", reason);
+  BootRecovery::BootFailed(reason);
   bootError = std::move(reason);
 }
 
@@ -233,6 +235,7 @@ void Game::Cleanup() {
 namespace shell {
 
 void Game::shutdown() {
+  if (!bootError) BootRecovery::ProcessEnding();
   luaNetworkMsg.reset();
   PhoneKit::androidBackKey = nullptr;
   if (currentLuaEnv) {

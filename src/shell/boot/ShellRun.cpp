@@ -4,6 +4,7 @@
 
 #include "platform/engine/Application.h"
 #include "platform/engine/Component.h"
+#include "platform/engine/Files.h"
 #include "platform/engine/GameObject.h"
 #include "platform/engine/InputScript.h"
 #include "platform/engine/Player.h"
@@ -19,12 +20,14 @@
 #include "platform/audio/WavWriter.h"
 #include "platform/window/DesktopWindow.h"
 #include "platform/window/FrameCapture.h"
+#include "shell/assets/BootRecovery.h"
 #include "shell/ui/SRDebugPanel.h"
 #include "shell/boot/BuiltInScenes.h"
 #include "shell/boot/Game.h"
 #include "shell/core/Defines.h"
 #include "shell/core/MyAppInfo.h"
 #include "shell/net/NetworkLibrary.h"
+#include "shell/update/ContentTrust.h"
 
 namespace shell {
 namespace {
@@ -64,6 +67,15 @@ int runShell(const RunOptions& options) {
   if (options.gatewayRoot) {
     MyAppInfo::gatewayRoot = *options.gatewayRoot;
     if (MyAppInfo::gatewayRoot.empty() || MyAppInfo::gatewayRoot.back() != '/') MyAppInfo::gatewayRoot += '/';
+  }
+  BootRecovery::enabled = options.bootRecovery;
+  for (const auto& file : options.trustKeyFiles) {
+    auto text = engine::files::read(file);
+    std::string error = "cannot be read";
+    if (!text || !ContentTrust::AddKey(*text, error)) {
+      engine::Debug::LogError("[gameshell] the trusted key {0} {1}", file, text ? "is not an Ed25519 public key: " + error : error);
+      return 1;
+    }
   }
   // A scenario that does not load would have the run answer differently from what QA asked for.
   if (options.sdkScenario && !sdks::Scenario::loadFile(*options.sdkScenario)) return 1;

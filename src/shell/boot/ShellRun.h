@@ -26,6 +26,10 @@ struct RunOptions {
   std::optional<engine::LogType> logLevel;
   std::optional<std::string> sdkScenario;  // what the SDK stand-ins answer (docs/sdk-scenarios.md)
   std::optional<std::string> sdkLog;       // where every SDK call is written as JSON lines
+  // Public key files that served content must be signed with, besides the build's (docs/signing.md).
+  std::vector<std::string> trustKeyFiles;
+  // Installed content that fails its boot twice in a row gives way to the previous content (BootRecovery).
+  bool bootRecovery = true;
   // Folders searched first for the native network library (before the default search path).
   std::vector<std::string> networkLibraryPath;
   std::optional<std::string> inputScript;  // scripted input file (docs/input-script.md)
@@ -46,7 +50,7 @@ struct RunOptions {
 
 // Boots the "Loader" scene and runs frames until the content quits or a limit is reached. Returns the
 // process exit status: 0 for a quit or a reached limit, 1 when the boot failed or the run could not be set
-// up (a missing checklist, an unreadable input script, no display for a window, a capture folder that
+// up (a missing checklist, an unreadable trusted key, an unreadable input script, no display for a window, a capture folder that
 // cannot be written).
 int runShell(const RunOptions& options);
 

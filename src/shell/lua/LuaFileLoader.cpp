@@ -11,6 +11,8 @@
 #include "platform/engine/Debug.h"
 #include "platform/engine/Files.h"
 #include "shell/assets/AssetKit.h"
+#include "shell/assets/Crc32.h"
+#include "shell/assets/DamagedFiles.h"
 #include "shell/assets/XLoader.h"
 #include "shell/core/Defines.h"
 
@@ -56,6 +58,11 @@ std::optional<std::string> LuaFileLoader::Load(const std::string& fn) {
   if (!std::filesystem::exists(path, ec)) return std::nullopt;
   auto bytes = engine::files::read(path);
   if (!bytes) throw std::runtime_error(fmt::format("[LuaFileLoader.Load] can't read module {0} from {1}", fn, path));
+  // Downloaded files can be damaged on the device; such a one is never run, and the next update replaces it.
+  if (const uint32_t crc = Crc32::Compute(*bytes); crc != script->checksum) {
+    DamagedFiles::Record(*script, fmt::format("module {0}: its CRC-32 is {1}", fn, crc));
+    return std::nullopt;
+  }
   D(*bytes);
   return bytes;
 }

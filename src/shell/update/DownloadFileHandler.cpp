@@ -36,7 +36,16 @@ DownloadFileHandler::DownloadFileHandler(std::string saveFilePath, std::string f
       _pathName(engine::files::join(_saveFilePath, TemporaryName(_fileName))),
       _maxBytes(maxBytes),
       _nowLength(GetFileLength(_pathName)),
-      _guard(_nowLength > 0 ? http::ResumeGuard::read(http::guardPathOf(_pathName)) : std::nullopt) {}
+      _guard(_nowLength > 0 ? http::ResumeGuard::read(http::guardPathOf(_pathName)) : std::nullopt) {
+  // Without its guard nothing proves the bytes on disk are of this file (an older build left them, or the
+  // guard was lost): the download starts over, and the first reply empties the temporary file.
+  if (_nowLength > 0 && !_guard) {
+    engine::Debug::Log("[DownloadFileHandler] {0}: the {1} bytes on disk have no resumption guard: starting over",
+                       _fileName, _nowLength);
+    _nowLength = 0;
+    _startOver = true;
+  }
+}
 
 std::optional<std::string> DownloadFileHandler::IfRangeValidator() const {
   if (_nowLength == 0 || !_guard) return std::nullopt;
@@ -53,6 +62,12 @@ bool DownloadFileHandler::receiveHead(const http::ResponseHead& head) {
   const auto reply = http::classifyRangeReply(head.status, head.headers.find("Content-Range"),
                                               static_cast<uint64_t>(_nowLength), _guard ? &*_guard : nullptr,
                                               http::ResumeGuard::validatorOf(head));
+  if ((reply == http::RangeReply::Append || reply == http::RangeReply::Restart) && _startOver) {
+    std::error_code ec;
+    std::filesystem::resize_file(_pathName, 0, ec);
+    if (ec) throw std::runtime_error(fmt::format("cannot empty {0}: {1}", _pathName, ec.message()));
+    _startOver = false;
+  }
   if (reply == http::RangeReply::Restart && _nowLength > 0) {
     // The whole file came instead of the rest (it changed, or the server ignores ranges): start over.
     std::error_code ec;

@@ -67,6 +67,7 @@ class DownloadFileHandler : public http::DownloadReceiver {
   int64_t _sumLength = 0;
   int64_t _nowLength = 0;
   bool isDone = false;
+  bool _startOver = false;  // the temporary file holds unguarded bytes, emptied by the first reply
   std::optional<http::ResumeGuard> _guard;  // what the first reply said of the file on disk
 };
 

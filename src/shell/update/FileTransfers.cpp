@@ -14,7 +14,9 @@
 #include "platform/http/Client.h"
 #include "platform/http/Resume.h"
 #include "shell/assets/AssetKit.h"
+#include "shell/assets/Sha256.h"
 #include "shell/update/BackgroundJobs.h"
+#include "shell/update/ContentTrust.h"
 
 namespace shell {
 namespace {
@@ -44,6 +46,7 @@ void FileTransfers::Start(Record record, const std::string& url, const std::stri
   slot.install = std::make_shared<Install>();
   slot.install->localPath = localPath;
   slot.install->tempPath = localPath + ".temp";
+  if (ContentTrust::Enabled()) slot.install->sha256 = slot.record->sha256.str();
   slot.request = http::Request::get(url);
   slot.request->saveToFile(slot.install->tempPath, http::FileMode::Resume);
   // A large file syncs itself, which takes a while: that starts as soon as the file is whole, not in the
@@ -127,6 +130,12 @@ void FileTransfers::_CheckAndInstall(const std::shared_ptr<Install>& install, ui
   if (!install->checksum) install->checksum = AssetKit::ComputeFileChecksum(install->tempPath);
   if (!install->checksum || *install->checksum != checksum) {
     install->status = Status::ChecksumError;
+    _Discard(install->tempPath);
+    install->done.store(true, std::memory_order_release);
+    return;
+  }
+  if (!install->sha256.empty() && Sha256::OfFile(install->tempPath) != install->sha256) {
+    install->status = Status::DigestError;
     _Discard(install->tempPath);
     install->done.store(true, std::memory_order_release);
     return;

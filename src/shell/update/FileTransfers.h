@@ -23,6 +23,9 @@ namespace shell {
 // folder is synced once. A file is reported installed only when its name is durable, so whatever names it
 // afterwards (the checklist) can be saved. Main thread only; destroying it cancels the transfers in flight
 // (a check or batch under way still ends whole).
+//
+// With a trusted key set (ContentTrust), a file whose record carries a SHA-256 must also match it; one
+// that does not is refused (DigestError) and never installed.
 class FileTransfers {
  public:
   using Record = std::shared_ptr<checklist::File>;
@@ -33,7 +36,7 @@ class FileTransfers {
     uint32_t lowSpeedBytesPerSecond = 0;
     int lowSpeedSeconds = 0;
   };
-  enum class Status { Installed, ChecksumError, InstallError, TransferError, ContentError };
+  enum class Status { Installed, ChecksumError, DigestError, InstallError, TransferError, ContentError };
   struct Done {
     Record record;
     Status status;
@@ -81,6 +84,7 @@ class FileTransfers {
     Status status = Status::Installed;
     std::string error;
     std::optional<uint32_t> checksum;
+    std::string sha256;  // what the file must hash to; empty: the CRC-32 alone is checked
     // At least kOwnSyncBytes: checked and synced by itself as soon as the client has the whole file.
     bool large = false;
     bool synced = false;  // the bytes are durable already

@@ -9,7 +9,9 @@
 #include "shell/core/Defines.h"
 #include "shell/core/MyAppInfo.h"
 #include "shell/kit/PhoneKit.h"
+#include "shell/update/ContentTrust.h"
 #include "shell/update/GatewayAddress.h"
+#include "shell/update/StepTask.h"
 
 namespace shell {
 
@@ -29,6 +31,20 @@ engine::Task JsonGatewayAdapter::_DoRequest(std::shared_ptr<JsonGatewayAdapter> 
     co_return;
   }
   engine::Debug::Log("JsonGatewayAdapter www.text = {0}", request->text());
+  if (ContentTrust::Enabled()) {
+    auto refusal = std::make_shared<std::string>();
+    {
+      StepTask check(ContentTrust::CheckDocument(url, std::string(Defines::GatewayFileName), request->text(), timeout,
+                                                 true, refusal));
+      if (!check.done()) co_await check.handle();
+    }
+    if (!refusal->empty()) {
+      engine::Debug::LogError("JsonGatewayAdapter.MakeRequest refused the gateway file: {0}", *refusal);
+      self->ClearParams();
+      self->_has_error = true;
+      co_return;
+    }
+  }
   std::string error;
   if (!self->Parse(request->text(), error)) {
     engine::Debug::LogError("JsonGatewayAdapter.MakeRequest Exception : {0}", error);

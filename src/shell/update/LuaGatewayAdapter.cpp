@@ -13,7 +13,9 @@
 #include "platform/luavm/CappedAllocator.h"
 #include "platform/luavm/Env.h"
 #include "platform/luavm/Protected.h"
+#include "shell/update/ContentTrust.h"
 #include "shell/update/GatewayAddress.h"
+#include "shell/update/StepTask.h"
 
 namespace shell {
 
@@ -34,6 +36,20 @@ engine::Task LuaGatewayAdapter::_DoRequest(std::shared_ptr<LuaGatewayAdapter> se
     co_return;
   }
   engine::Debug::Log("www.text = {0}", request->text());
+  // The chunk runs with the shell's rights: with a trusted key set, only a signed one runs.
+  if (ContentTrust::Enabled()) {
+    auto refusal = std::make_shared<std::string>();
+    {
+      StepTask check(ContentTrust::CheckDocument(url, std::string(kFileName), request->text(), timeout, true, refusal));
+      if (!check.done()) co_await check.handle();
+    }
+    if (!refusal->empty()) {
+      engine::Debug::LogError("LuaGatewayAdapter.MakeRequest refused the gateway chunk: {0}", *refusal);
+      self->_gatewayParams = {};
+      self->_has_error = true;
+      co_return;
+    }
+  }
   std::string error;
   if (!self->Run(request->text(), error) && !error.empty()) {
     engine::Debug::LogError("LuaGatewayAdapter.MakeRequest Exception : {0}", error);

@@ -12,11 +12,12 @@ namespace shell {
 // checklist reader refuses, an update must not install a checklist that lacks its "bundles" or "scripts"
 // list (absent or null: it would delete every downloaded file), names a bundle or script twice (it could
 // never be loaded), or is of another version than the gateway announced (it would pin the device or
-// download again at every start). Touches nothing but its arguments: safe on a worker thread.
+// download again at every start). With `requireDigests` (a signed checklist) every bundle and script
+// record must carry the SHA-256 of its file. Touches nothing but its arguments: safe on a worker thread.
 class ServerChecklist {
  public:
   static std::optional<XChecklist::XChecklistConfig> Read(std::string text, int32_t announcedVersion,
-                                                         std::string& error);
+                                                         std::string& error, bool requireDigests = false);
 };
 
 }  // namespace shell

@@ -17,6 +17,8 @@
 #include "platform/engine/Waits.h"
 #include "platform/http/Request.h"
 #include "shell/assets/AssetKit.h"
+#include "shell/assets/BootRecovery.h"
+#include "shell/assets/DamagedFiles.h"
 #include "shell/assets/XLoader.h"
 #include "shell/core/CoroutineHelper.h"
 #include "shell/core/Defines.h"
@@ -27,6 +29,8 @@
 #include "shell/update/JsonGatewayAdapter.h"
 #include "shell/update/StepTask.h"
 #include "shell/update/BackgroundJobs.h"
+#include "shell/update/ContentTrust.h"
+#include "shell/update/DiskSpace.h"
 #include "shell/update/FileTransfers.h"
 #include "shell/update/ServerChecklist.h"
 #include "platform/http/Urls.h"
@@ -231,7 +235,14 @@ engine::Task XUpdater::_DoUpdate(bool verifyLocalChecklist) {
         co_return;
       }
     }
-    if (_templocalChecklist->Version() < gw->resVersion()) {
+    if (ContentTrust::Enabled() && gw->resVersion() < _templocalChecklist->Version()) {
+      engine::Debug::LogError("[XUpdater._DoUpdate] refused the gateway's version {0}: the installed content is of {1}",
+                              gw->resVersion(), _templocalChecklist->Version());
+      _PostError(UpdateStage::LagNet);
+      co_return;
+    }
+    // Damaged files come again even when the version has not changed.
+    if (_templocalChecklist->Version() < gw->resVersion() || DamagedFiles::Any()) {
       StepTask resources(_UpdateResource());
       if (!resources.done()) co_await resources.handle();
     }
@@ -332,6 +343,19 @@ engine::Task XUpdater::_UpdateResource() {
       engine::Debug::Log("XUpdater._UpdateResource: fetch Checklist failed. {0}", request->error());
       _PostError(UpdateStage::LagNet);
     } else {
+      if (ContentTrust::Enabled()) {
+        auto refusal = std::make_shared<std::string>();
+        {
+          StepTask check(ContentTrust::CheckDocument(url, fmt::format("{0}.{1}", Defines::ChecklistFileName, announced),
+                                                     request->text(), transferStallTimeout, false, refusal));
+          if (!check.done()) co_await check.handle();
+        }
+        if (!refusal->empty()) {
+          engine::Debug::LogError("XUpdater._UpdateResource: refused the checklist. {0}", *refusal);
+          _PostError(UpdateStage::LagNet);
+          co_return;
+        }
+      }
       // Read off the main thread: a large checklist takes longer than a frame to parse.
       auto text = std::make_shared<std::string>(request->text());
       request.reset();
@@ -341,20 +365,23 @@ engine::Task XUpdater::_UpdateResource() {
       auto working = _templocalChecklist;
       if (!working) throw std::runtime_error("the update lost its checklist");
       const XChecklistStorage storage = _PersistentStorage();
+      plan->damaged = DamagedFiles::List();
       {
-        StepTask read(BackgroundJobs::Await([text, plan, announced, storage, working] {
-          auto config = ServerChecklist::Read(std::move(*text), announced, plan->error);
+        StepTask read(BackgroundJobs::Await([text, plan, announced, storage, working, signed_ = ContentTrust::Enabled()] {
+          auto config = ServerChecklist::Read(std::move(*text), announced, plan->error, signed_);
           if (!config) return;
           plan->config = std::make_shared<XChecklist::XChecklistConfig>(std::move(*config));
           plan->onDisk = storage.List(true);
           plan->diffs = working->GenerateFileDiff(*plan->config);
           std::unordered_set<const XChecklist::File*> changed;
           for (const auto& diff : plan->diffs) changed.insert(diff.remote.get());
+          const std::unordered_set<std::string> damaged(plan->damaged.begin(), plan->damaged.end());
           const auto wrongSize = [&](const auto& records) {
             for (const auto& record : records) {
               if (changed.contains(record.get())) continue;
               auto size = plan->onDisk.SizeOf(*record);
-              if (size && *size != record->size) plan->wrongSize.push_back(record);
+              if ((size && *size != record->size) || (!damaged.empty() && damaged.contains(DamagedFiles::EntryOf(*record))))
+                plan->wrongSize.push_back(record);
             }
           };
           wrongSize(plan->config->scripts);
@@ -390,10 +417,36 @@ void XUpdater::_BeginDownloadRun(UpdaterHander& hander, const DownloadQueue& que
                      total / 1024);
 }
 
+engine::Task XUpdater::_CheckDiskSpace(std::shared_ptr<DownloadQueue> queue, const char* logPrefix,
+                                       std::shared_ptr<bool> fits) {
+  std::vector<DiskSpace::File> files;
+  files.reserve(queue->needDownloadFiles.size());
+  for (const auto& record : queue->needDownloadFiles) files.push_back({_GetResPersistentPath(*record) + ".temp", record->size});
+  auto needed = std::make_shared<uint64_t>(0);
+  auto free = std::make_shared<std::optional<uint64_t>>();
+  const std::string folder = Defines::PersistentDataPath();
+  {
+    StepTask measure(BackgroundJobs::Await([files = std::move(files), needed, free, folder] {
+      *needed = DiskSpace::StillNeeded(files);
+      *free = DiskSpace::Free(folder);
+    }));
+    if (!measure.done()) co_await measure.handle();
+  }
+  // A file system that cannot tell is left to fail on its own, as without the check.
+  *fits = !free->has_value() || *needed <= **free;
+  if (*fits) co_return;
+  engine::Debug::LogError("[{0}] {1} bytes to download, but only {2} free in {3}", logPrefix, *needed, **free, folder);
+  _PostError(UpdateStage::DiskFull);
+}
+
 XChecklistStorage XUpdater::_PersistentStorage() {
   XChecklistStorage storage = XChecklistStorage::Persistent();
   for (const auto& folder : {storage.BundleFolder(), storage.ScriptFolder()}) {
     std::error_code ec;
+    // An entry of that name that is not a folder is moved aside, never deleted.
+    if (const auto status = std::filesystem::symlink_status(folder, ec);
+        std::filesystem::exists(status) && !std::filesystem::is_directory(status))
+      DamagedFiles::MoveAside(folder);
     std::filesystem::create_directories(folder, ec);
     if (ec) throw std::runtime_error(fmt::format("cannot create {0}: {1}", folder, ec.message()));
   }
@@ -443,6 +496,12 @@ engine::Task XUpdater::_DownloadBaseResourceList(std::shared_ptr<UpdatePlan> pla
           bundle && (bundle->bundleType == XChecklist::BundleType::Mod || bundle->location == Location::Undownload))
         continue;
       _Intact(*record, *onDisk);  // logs why
+      // A folder where the file belongs would stop it from being put in place.
+      const std::string path = _GetResPersistentPath(*record);
+      std::error_code ec;
+      if (const auto status = std::filesystem::symlink_status(path, ec);
+          std::filesystem::exists(status) && !std::filesystem::is_regular_file(status) && !DamagedFiles::MoveAside(path))
+        throw std::runtime_error(fmt::format("{0} is in the way and cannot be moved aside", path));
       queue->needDownloadFiles.push_back(record);
     }
 
@@ -450,6 +509,12 @@ engine::Task XUpdater::_DownloadBaseResourceList(std::shared_ptr<UpdatePlan> pla
     if (queue->needDownloadFiles.empty()) {
       engine::Debug::Log("[XUpdater._DownloadResourceList] Diff count = 0");
     } else {
+      auto fits = std::make_shared<bool>(false);
+      {
+        StepTask space(_CheckDiskSpace(queue, "XUpdater._DownloadResourceList", fits));
+        if (!space.done()) co_await space.handle();
+      }
+      if (!*fits) co_return;
       _BeginDownloadRun(*hander, *queue, "XUpdater._DownloadResourceList");
 
       ComfirmState question = ComfirmState::NONE;
@@ -479,6 +544,11 @@ engine::Task XUpdater::_DownloadBaseResourceList(std::shared_ptr<UpdatePlan> pla
     engine::Debug::Log("[XUpdater._DownloadResourceList] Download complete");
     // Replaced and saved off the main thread: the listing, with every file installed since, says where each
     // file is, and the working checklist is this run's own.
+    // Content that boots keeps the one before it, with its files, until it has booted itself.
+    std::string keepError;
+    const bool keepOldFiles = BootRecovery::KeepPreviousContent(keepError);
+    if (!keepError.empty())
+      engine::Debug::LogError("[XUpdater._DownloadResourceList] cannot keep the previous content: {0}", keepError);
     auto error = std::make_shared<std::string>();
     auto saved = std::make_shared<int>(0);  // 0: not replaced, 1: not saved, 2: saved
     {
@@ -497,7 +567,9 @@ engine::Task XUpdater::_DownloadBaseResourceList(std::shared_ptr<UpdatePlan> pla
       co_return;
     }
     GamePrefs::SaveInt(externalCheckListDependAppVersionPrefKey, MyAppInfo::appVersionCode());
-    working->ClearLocalDiscardedFiles();
+    // Every damaged file the new checklist names came again; the others it no longer needs.
+    DamagedFiles::Forget(plan->damaged);
+    if (!keepOldFiles) working->ClearLocalDiscardedFiles();
   } catch (const std::exception& e) {
     _Unexpected("_DownloadResourceList", e);
   }
@@ -605,6 +677,13 @@ engine::Task XUpdater::_DownloadResourceFiles(std::shared_ptr<DownloadQueue> que
             }
             break;
           }
+          case FileTransfers::Status::DigestError:
+            // The same bytes would come again: a file that is not what the signed checklist says ends the run.
+            engine::Debug::LogError(
+                "[XUpdater._DownloadResourceFile] : {0} does not match the SHA-256 of its signed record: refused",
+                record->name);
+            _PostError(UpdateStage::LagNet);
+            co_return;
           case FileTransfers::Status::InstallError:
             engine::Debug::LogError("[XUpdater._DownloadResourceFile] : {0} cannot be put in place: {1}", record->name,
                                     done.error);
@@ -722,6 +801,12 @@ engine::Task XUpdater::_DoDwonloadMods(std::vector<std::string> bundleNames) {
     if (queue->needDownloadFiles.empty()) {
       engine::Debug::Log("[XUpdater._DoDwonloadMods] Diff count = 0");
     } else {
+      auto fits = std::make_shared<bool>(false);
+      {
+        StepTask space(_CheckDiskSpace(queue, "XUpdater._DoDwonloadMods", fits));
+        if (!space.done()) co_await space.handle();
+      }
+      if (!*fits) co_return;
       _BeginDownloadRun(*hander, *queue, "XUpdater._DoDwonloadMods");
       hander->progress = 0;
       {

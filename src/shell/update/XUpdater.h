@@ -19,7 +19,7 @@ namespace shell {
 // Brings the installed content up to the version that the content server offers, and fetches optional
 // module bundles on request. Driven from Lua; runs as frame tasks on the shared runner, reports every
 // stage through the handler and ends, unless stopped, with exactly one final report: Finish, DownloadApk,
-// ServerMaintantence or LagNet.
+// ServerMaintantence, DiskFull (the files would not fit in the free space) or LagNet.
 //
 // Files travel several at once (FileTransfers); every file that ended in a frame is reported in that
 // frame, and the disk work (parsing the server checklist, listing the folders, checksums, syncs, renames,
@@ -82,8 +82,10 @@ class XUpdater {
     std::shared_ptr<XChecklist::XChecklistConfig> config;
     XChecklistStorage::Listing onDisk;
     std::deque<XChecklist::FileDiff> diffs;
-    // Records that the new version does not change whose file on disk has another size.
+    // Records that the new version does not change whose file on disk has another size or is recorded
+    // as damaged.
     std::vector<std::shared_ptr<XChecklist::File>> wrongSize;
+    std::vector<std::string> damaged;  // the damaged files recorded when the run began (DamagedFiles)
     std::string error;  // why the server checklist was refused
   };
 
@@ -106,6 +108,10 @@ class XUpdater {
   static engine::Task _ListPersistentFiles(std::shared_ptr<XChecklistStorage::Listing> listing);
   // Whether the record's stored file is on disk at the record's size; a file of another size is logged.
   static bool _Intact(const XChecklist::File& file, const XChecklistStorage::Listing& onDisk);
+  // Whether the queue's files fit in the free space of persistent storage; when they do not, logs why and
+  // ends the run with DiskFull.
+  static engine::Task _CheckDiskSpace(std::shared_ptr<DownloadQueue> queue, const char* logPrefix,
+                                      std::shared_ptr<bool> fits);
   // Sets the download totals of the queue on the handler and reports them.
   static void _BeginDownloadRun(UpdaterHander& hander, const DownloadQueue& queue, const char* logPrefix);
   // Stops the run; the handler of the next run, when given, keeps its callbacks.

@@ -6,6 +6,7 @@
 #include "platform/engine/testing/World.h"
 #include "platform/luavm/Env.h"
 #include "shell/assets/BundleRuntimeManager.h"
+#include "shell/assets/Crc32.h"
 #include "shell/assets/XLoader.h"
 #include "shell/core/Defines.h"
 #include "shell/lua/LuaFileLoader.h"
@@ -36,11 +37,12 @@ TEST(PackedScripts, TheEntryModuleRunsFromTheShippedChecklist) {
   auto script = XLoader::CurrentCheckList->GetScript(LuaFileLoader::ScriptKey("ui.main"));
   ASSERT_TRUE(script);
   std::string source = "return {name = 'updated'}";
-  script->checksum = 1;
+  LuaFileLoader::D(source);
+  script->checksum = Crc32::Compute(source);
   script->location = XChecklist::Location::Data;
   std::filesystem::create_directories(LuaFileLoader::persistantFolder());
   ASSERT_TRUE(engine::files::writeAtomic(engine::files::join(LuaFileLoader::persistantFolder(), script->FullName()),
-                                         LuaFileLoader::D(source)));
+                                         source));
   ran = env->doString("package.loaded['ui.main'] = nil; updated = require('ui.main').name");
   ASSERT_TRUE(ran) << ran.error();
   EXPECT_EQ(env->getGlobal<std::string>("updated"), "updated");

@@ -14,6 +14,7 @@
 #include "platform/engine/Application.h"
 #include "platform/engine/Files.h"
 #include "shell/assets/AssetKit.h"
+#include "shell/assets/DamagedFiles.h"
 #include "shell/core/MyAppInfo.h"
 
 extern char** environ;
@@ -131,6 +132,64 @@ TEST(CrashSafetyTest, AnUpdateKilledAtAnyPointLeavesSoundContentAndTheNextUpdate
   ::testing::Test::RecordProperty("crash_trials", trials);
   ::testing::Test::RecordProperty("crash_bad_states", bad);
   EXPECT_EQ(bad, 0);
+}
+
+TEST(CrashSafetyTest, TheDamagedRecordSurvivesAnUpdateKilledAtAnyPoint) {
+  engine::testing::World world;
+  engine::Application::setVersion("1.0.0");
+  ContentServer server;
+  testsupport::TempDir device;
+  const std::string persistent = device / "persistent";
+  const std::string package = device / "package";
+  std::vector<Content> files;
+  for (int i = 0; i < 40; ++i) files.push_back(Content::script("s" + std::to_string(i), randomBytes(4096, 300 + i)));
+  files.push_back(Content::bundle("big", randomBytes(2 << 20, 7)));
+  server.publish(2, files);
+  server.gateway(gatewayJson(2));
+  engine::Application::setStreamingAssetsPath(package);
+  engine::Application::setPersistentDataPath(persistent);
+  shipChecklist(1, {});
+  const std::string gateway = shell::MyAppInfo::gatewayRoot;
+  // The same version is installed, with two files damaged and recorded: only they are fetched.
+  const auto damage = [&] {
+    fs::remove_all(persistent);
+    installChecklist(2, files);
+    for (const Content* file : {&files[3], &files.back()}) {
+      writeFile(file->persistentPath(), std::string(file->bytes.size(), 'x'));
+      shell::DamagedFiles::Record(std::vector<std::string>{(file->isScript ? "scripts/" : "bundle/") + file->storedName()},
+                                  "test");
+    }
+  };
+
+  damage();
+  auto start = Clock::now();
+  ASSERT_EQ(waitFor(startUpdate(persistent, package, gateway)), 0);
+  const auto whole = std::chrono::duration_cast<std::chrono::microseconds>(Clock::now() - start);
+  EXPECT_FALSE(shell::DamagedFiles::Any());
+
+  std::mt19937 rng(20270103);
+  std::uniform_int_distribution<int64_t> killAfter(0, whole.count() * 11 / 10);
+  for (int trial = 0; trial < trialCount() / 2; ++trial) {
+    SCOPED_TRACE(trial);
+    damage();
+    pid_t child = startUpdate(persistent, package, gateway);
+    ASSERT_GT(child, 0);
+    std::this_thread::sleep_for(std::chrono::microseconds(killAfter(rng)));
+    ::kill(child, SIGKILL);
+    waitFor(child);
+    // Each damaged file is whole again or still recorded, and the record reads.
+    testsupport::LogCapture log;
+    const auto recorded = shell::DamagedFiles::List();
+    EXPECT_FALSE(log.containsError("cannot be read"));
+    for (const Content* file : {&files[3], &files.back()}) {
+      const std::string entry = (file->isScript ? "scripts/" : "bundle/") + file->storedName();
+      const bool listed = std::find(recorded.begin(), recorded.end(), entry) != recorded.end();
+      EXPECT_TRUE(listed || readFile(file->persistentPath()) == file->bytes) << entry;
+    }
+    ASSERT_EQ(waitFor(startUpdate(persistent, package, gateway)), 0);
+    EXPECT_FALSE(shell::DamagedFiles::Any());
+    for (const auto& file : files) EXPECT_TRUE(readFile(file.persistentPath()) == file.bytes) << file.name;
+  }
 }
 
 }  // namespace

@@ -119,8 +119,14 @@ TEST_F(DownloaderTest, TemporaryNamesDropOnlyTheLastExtension) {
   for (const auto& [name, temporary] : cases) EXPECT_EQ(DownloadFileHandler::TemporaryName(name), temporary) << name;
 }
 
+// What the first reply of an interrupted download said, kept beside its temporary file.
+void guard(const std::string& temporaryPath, uint64_t total) {
+  http::ResumeGuard::write(http::guardPathOf(temporaryPath), http::ResumeGuard{"\"v1\"", total});
+}
+
 TEST_F(DownloaderTest, HandlerCountsTheBytesAlreadyOnDiskAndReplacesTheTarget) {
   writeFile(dir / "app.temp", std::string(1000, 'a'));
+  guard(dir / "app.temp", 1500);
   writeFile(dir / "app.apk", "old version");
   DownloadFileHandler handler(dir.path(), "app.apk");
   EXPECT_EQ(handler.nowLength(), 1000);
@@ -159,7 +165,8 @@ TEST_F(DownloaderTest, HandlerRefusesRepliesThatDoNotContinueTheFile) {
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
     writeFile(dir / "f.temp", std::string(1000, 'a'));
-    DownloadFileHandler handler(dir.path(), "f.bin", 1500);
+    guard(dir / "f.temp", 2000);
+    DownloadFileHandler handler(dir.path(), "f.bin", 2500);
     http::ResponseHead head;
     head.status = c.status;
     if (!c.contentRange.empty()) head.headers.add("Content-Range", c.contentRange);
@@ -212,6 +219,7 @@ TEST_F(HttpDownloadHelperTest, InterruptedDownloadResumesFromTheTemporaryFile) {
   reply.ranges = true;
   server.route("/app.apk", reply);
   writeFile(dir / "out/app.temp", body.substr(0, 5000));
+  guard(dir / "out/app.temp", body.size());
   auto task = download("/app.apk");
   ASSERT_TRUE(runToEnd(task));
   EXPECT_EQ(rangeOf("/app.apk", 0), "bytes=5000-");
@@ -220,6 +228,25 @@ TEST_F(HttpDownloadHelperTest, InterruptedDownloadResumesFromTheTemporaryFile) {
   auto first = std::find_if(progress.begin(), progress.end(), [](double p) { return p > 0; });
   ASSERT_NE(first, progress.end());
   EXPECT_GE(*first, 5000.0 / 60000.0);
+}
+
+TEST_F(HttpDownloadHelperTest, ATemporaryFileWithoutItsGuardStartsOver) {
+  // Bytes of another file (an older build's, or a guard lost): appending the rest would splice two files.
+  const std::string other = randomBytes(5000, 77);
+  for (const bool guardLost : {false, true}) {
+    SCOPED_TRACE(guardLost);
+    HttpDownloadHelper::StopDownload();
+    fs::remove_all(dir / "out");
+    writeFile(dir / "out/app.temp", other);
+    if (guardLost) writeFile(dir / "out/app.temp.validator", "");
+    server.route("/app.apk", Route::file(body));
+    const size_t before = server.requests("/app.apk").size();
+    auto task = download("/app.apk");
+    ASSERT_TRUE(runToEnd(task));
+    EXPECT_EQ(rangeOf("/app.apk", before), "bytes=0-");
+    EXPECT_FALSE(server.requests("/app.apk").at(before).header("If-Range"));
+    EXPECT_TRUE(readFile(dir / "out/app.apk") == body);
+  }
 }
 
 TEST_F(HttpDownloadHelperTest, RepliesOtherThanTheRestOfTheFileAreHandledSoundly) {
@@ -236,10 +263,10 @@ TEST_F(HttpDownloadHelperTest, RepliesOtherThanTheRestOfTheFileAreHandledSoundly
   const http::ResumeGuard firstReply{versionOf(body), body.size()};
   const std::string older = randomBytes(60000, 99);
   const std::vector<Case> cases = {
-      {"a full reply starts over", std::string(5000, 'x'), [&] { return Route::ok(body); }, true, ""},
+      {"a full reply starts over", std::string(5000, 'x'), [&] { return Route::ok(body); }, true, "", firstReply},
       {"a complete file gets 416", body, [&] { return Route::file(body); }, true, "", firstReply},
-      // Without the first reply's length and validator a 416 proves nothing.
-      {"a complete file without its guard gets 416", body, [&] { return Route::file(body); }, false, body},
+      // Without the first reply's length and validator the bytes on disk prove nothing: the file comes again.
+      {"a complete file without its guard", body, [&] { return Route::file(body); }, true, ""},
       {"a complete file of another length gets 416", body, [&] { return Route::file(body); }, false, body,
        http::ResumeGuard{versionOf(body), body.size() + 1}},
       {"a longer temporary file gets 416", body + "junk", [&] { return Route::file(body); }, false, body + "junk",
@@ -254,10 +281,11 @@ TEST_F(HttpDownloadHelperTest, RepliesOtherThanTheRestOfTheFileAreHandledSoundly
          r.headers.emplace_back("Content-Range", "bytes 0-99/60000");
          return r;
        },
-       false, body.substr(0, 5000)},
-      {"an error status", body.substr(0, 5000), [] { return Route::error(503, "busy"); }, false, body.substr(0, 5000)},
+       false, body.substr(0, 5000), firstReply},
+      {"an error status", body.substr(0, 5000), [] { return Route::error(503, "busy"); }, false, body.substr(0, 5000),
+       firstReply},
       {"a stall", body.substr(0, 5000), [&] { auto r = Route::stalling(body, 30000, 5); r.ranges = true; return r; },
-       false, body.substr(0, 35000)},
+       false, body.substr(0, 35000), firstReply},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
@@ -286,7 +314,9 @@ TEST_F(HttpDownloadHelperTest, RepliesOtherThanTheRestOfTheFileAreHandledSoundly
 }
 
 TEST_F(HttpDownloadHelperTest, AFailedDownloadIsForgottenSoTheNextOneResumes) {
-  server.route("/app.apk", Route::truncated(body.substr(0, 20000), body.size()));
+  auto truncated = Route::truncated(body.substr(0, 20000), body.size());
+  truncated.headers.emplace_back("ETag", "\"v1\"");
+  server.route("/app.apk", truncated);
   auto first = download("/app.apk");
   ASSERT_TRUE(runToEnd(first));
   EXPECT_EQ(progress.back(), -1.0);

@@ -13,12 +13,14 @@
 #include <random>
 #include <thread>
 
+#include "platform/engine/Application.h"
 #include "platform/engine/Files.h"
 #include "platform/luavm/Table.h"
 #include "shell/assets/Crc32.h"
 #include "shell/core/Defines.h"
 #include "shell/core/GamePrefs.h"
 #include "shell/core/MyAppInfo.h"
+#include "shell/kit/PhoneKit.h"
 #include "shell/update/XUpdater.h"
 #include "shell/update/lua_update.h"
 
@@ -154,7 +156,7 @@ LuaUpdateRun::LuaUpdateRun() {
     hander.onUpdateStageChanged = function(stage)
       reports[#reports + 1] = {stage = stage, progress = hander.progress, info = hander.lastInfo, total = hander.totalByte}
       local S = CS.XUpdater.UpdateStage
-      if final == nil and (stage == S.Finish or stage == S.DownloadApk or stage == S.LagNet or stage == S.ServerMaintantence) then
+      if final == nil and (stage == S.Finish or stage == S.DownloadApk or stage == S.LagNet or stage == S.ServerMaintantence or stage == S.DiskFull) then
         final = stage
       end
     end
@@ -226,6 +228,15 @@ std::optional<UpdateStage> LuaUpdateRun::finalStage() {
 
 bool LuaUpdateRun::runToEnd(engine::testing::World& world, double seconds) {
   return stepUntil(world, [this] { return finalStage().has_value(); }, seconds);
+}
+
+void prepareDevice() {
+  engine::Application::setVersion("1.2.3");
+  engine::Application::setPlatform(engine::RuntimePlatform::Android);
+  shell::GamePrefs::ResetForTests();
+  shell::PhoneKit::udid = "device-1";
+  shell::XUpdater::transferStallTimeout = 2;
+  shell::XUpdater::minimumTransferSpeed = 0;
 }
 
 bool stepUntil(engine::testing::World& world, const std::function<bool()>& done, double seconds) {

@@ -117,6 +117,10 @@ class LuaUpdateRun {
   std::unique_ptr<luavm::Env> env_;
 };
 
+// The device of an update test: application 1.2.3 on Android with the identifier "device-1", fresh
+// preferences, and transfers that give up after two silent seconds whatever their speed.
+void prepareDevice();
+
 // Steps frames until `done` holds or `seconds` of real time have passed; whether it holds.
 bool stepUntil(engine::testing::World& world, const std::function<bool()>& done, double seconds = 30);
 

@@ -11,6 +11,8 @@ local function startGame()
   x_coroutine.create(function()
     Yield()
     require("game.main").start()
+    -- The content runs: the shell stops keeping the content before it for recovery.
+    CS.BootRecovery.ReportStarted()
   end)
 end
 
@@ -44,6 +46,10 @@ hander.onUpdateStageChanged = function(stage)
   elseif stage == Stage.LagNet then
     -- The installed checklist on disk always describes complete content, so the game can go on offline.
     print("update: the update did not complete; starting the installed content")
+    CS.XLoader.Initialize(true)
+    startGame()
+  elseif stage == Stage.DiskFull then
+    print("update: not enough free space for the new content; starting the installed content")
     CS.XLoader.Initialize(true)
     startGame()
   elseif stage == Stage.DownloadApk then
