@@ -45,6 +45,7 @@ const ClassNotes notes[] = {
     {"BackfaceTrilCutter", "Copies a mesh without the triangles that face away from a direction."},
     {"BaseEventData", "Base of the data that pointer and UI events carry."},
     {"BaseRaycaster", "Base of the components that find what a pointer is over."},
+    {"BootRecovery", "Tells the shell that the installed content has started, so a failing update can be rolled back.", {{"ReportStarted", "call once the content is up: until then a boot that fails twice makes the next start run the previous content"}}},
     {"BulletConfig", "A projectile's settings from an asset document."},
     {"Button", "A clickable control; onClick calls its listeners."},
     {"Button.ClickEvent", "The listeners of a button's click."},
@@ -205,7 +206,8 @@ const ClassNotes notes[] = {
        "reported: LocalVersion (local checklist chosen), FetchChecklist (while the server checklist is "
        "fetched, progress 0.5 to 1), DownloadRes (totals, progress, end of the downloads), then one final "
        "stage: Finish (success), DownloadApk (application too old), ServerMaintantence (maintenance) or "
-       "LagNet (every failure); the other values are never reported"}}},
+       "LagNet (every failure); DiskFull when the data folder lacks the space to fetch (before any download); "
+       "the other values are never reported"}}},
 };
 
 const std::map<std::string, std::string> fixedGlobals = {
