@@ -2,6 +2,7 @@
 
 #include <memory>
 
+#include "platform/engine/ProcessState.h"
 #include "platform/android/AnalyticsBridges.h"
 
 namespace android {
@@ -31,5 +32,6 @@ ExtensionActivity& JavaHost::extension() { return *host()->extension; }
 JavaObject JavaHost::currentActivity() { return JavaObject{ExtensionActivity::kClassName}; }
 
 void JavaHost::reset() { host() = std::make_unique<Host>(); }
+[[maybe_unused]] const bool joined = engine::ProcessState::join("android.JavaHost", engine::ProcessState::Stage::Platform, &JavaHost::reset);
 
 }  // namespace android

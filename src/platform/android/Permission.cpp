@@ -2,6 +2,7 @@
 
 #include <utility>
 
+#include "platform/engine/ProcessState.h"
 #include "platform/engine/Debug.h"
 
 namespace android {
@@ -40,5 +41,6 @@ void Permission::reset() {
   granted().clear();
   userAnswer() = nullptr;
 }
+[[maybe_unused]] const bool joined = engine::ProcessState::join("android.Permission", engine::ProcessState::Stage::Platform, &Permission::reset);
 
 }  // namespace android

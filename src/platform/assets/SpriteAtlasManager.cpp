@@ -2,6 +2,7 @@
 
 #include <set>
 
+#include "platform/engine/ProcessState.h"
 #include "platform/engine/Debug.h"
 
 namespace engine {
@@ -109,5 +110,6 @@ void SpriteAtlasManager::reset() {
   s.waiting.clear();
   s.outstanding.clear();
 }
+[[maybe_unused]] const bool joined = engine::ProcessState::join("assets.SpriteAtlasManager", engine::ProcessState::Stage::Platform, &SpriteAtlasManager::reset);
 
 }  // namespace engine

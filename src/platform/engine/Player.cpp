@@ -14,6 +14,7 @@
 #include "platform/engine/LocalWork.h"
 #include "platform/engine/MainThread.h"
 #include "platform/engine/Object.h"
+#include "platform/engine/ProcessState.h"
 #include "platform/engine/QualitySettings.h"
 #include "platform/engine/Resources.h"
 #include "platform/engine/SceneManager.h"
@@ -22,6 +23,9 @@
 #include "platform/engine/Time.h"
 
 namespace engine {
+
+// Scenes, objects, clocks, input and the engine's settings, reset last.
+[[maybe_unused]] const bool joined = ProcessState::join("engine", ProcessState::Stage::Engine, &Player::reset);
 namespace {
 
 using Clock = std::chrono::steady_clock;

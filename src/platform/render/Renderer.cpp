@@ -4,6 +4,7 @@
 #include <map>
 #include <optional>
 
+#include "platform/engine/ProcessState.h"
 #include "platform/assets/Texture2D.h"
 #include "platform/engine/Camera.h"
 #include "platform/engine/Player.h"
@@ -209,5 +210,6 @@ void Renderer::reset() {
   s.current.reset();
   RenderTexture::setActive(nullptr);
 }
+[[maybe_unused]] const bool joined = engine::ProcessState::join("render.Renderer", engine::ProcessState::Stage::Platform, &Renderer::reset);
 
 }  // namespace render

@@ -9,6 +9,7 @@
 #include <optional>
 #include <set>
 
+#include "platform/engine/ProcessState.h"
 #include "platform/engine/Debug.h"
 #include "platform/engine/Files.h"
 #include "platform/engine/JsonText.h"
@@ -175,6 +176,7 @@ Scenario& Scenario::current() {
 }
 
 void Scenario::reset() { current() = Scenario(); }
+[[maybe_unused]] const bool joined = engine::ProcessState::join("sdks.Scenario", engine::ProcessState::Stage::Platform, &Scenario::reset);
 
 bool Scenario::loadFile(const std::string& path) {
   std::optional<std::string> text = engine::files::read(path);

@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/engine/ProcessState.h"
 #include "platform/engine/Debug.h"
 #include "platform/engine/Input.h"
 #include "platform/engine/Screen.h"
@@ -292,5 +293,6 @@ void GUI::reset() {
   s.hotControl.reset();
   s.controlCounts.clear();
 }
+[[maybe_unused]] const bool joined = engine::ProcessState::join("ui.GUI", engine::ProcessState::Stage::Platform, &GUI::reset);
 
 }  // namespace ui

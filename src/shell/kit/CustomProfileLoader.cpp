@@ -9,6 +9,7 @@
 #include <system_error>
 #include <vector>
 
+#include "platform/engine/ProcessState.h"
 #include "platform/assets/ImageDecoder.h"
 #include "platform/assets/JpegEncoder.h"
 #include "platform/assets/Sprite.h"
@@ -292,6 +293,7 @@ void CustomProfileLoader::reset() {
   Clear();
   state() = State{};
 }
+[[maybe_unused]] const bool joined = engine::ProcessState::join("shell.CustomProfileLoader", engine::ProcessState::Stage::Shell, &CustomProfileLoader::reset);
 
 void CustomProfileLoader::Clear() {
   State& s = state();

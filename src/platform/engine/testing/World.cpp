@@ -10,12 +10,13 @@
 #include "platform/engine/Application.h"
 #include "platform/engine/MainThread.h"
 #include "platform/engine/Player.h"
+#include "platform/engine/ProcessState.h"
 #include "platform/engine/Time.h"
 
 namespace engine::testing {
 
 World::World(double fixedTimeStep) {
-  Player::reset();
+  ProcessState::resetAll();
   MainThread::markCurrent();
   Time::setFixedStep(fixedTimeStep);
 
@@ -31,7 +32,7 @@ World::World(double fixedTimeStep) {
 }
 
 World::~World() {
-  Player::reset();
+  ProcessState::resetAll();
   if (!root_.empty()) {
     std::error_code ec;
     std::filesystem::remove_all(root_, ec);
