@@ -92,7 +92,7 @@ ShellRun runShell(const std::string& persistent, const std::string& package, con
   engine::Application::setStreamingAssetsPath(package);
   engine::Application::setVersion("1.0.0");
   shell::MyAppInfo::gatewayRoot = root;
-  shell::GamePrefs::ResetForTests();
+  shell::GamePrefs::reset();
   // What the benchmark itself wrote (the server tree, the last run's files) is flushed first, so that the
   // update's own syncs are not charged with it.
   ::sync();

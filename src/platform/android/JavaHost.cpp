@@ -2,8 +2,8 @@
 
 #include <memory>
 
-#include "platform/engine/ProcessState.h"
 #include "platform/android/AnalyticsBridges.h"
+#include "platform/engine/ProcessState.h"
 
 namespace android {
 namespace {
@@ -32,6 +32,6 @@ ExtensionActivity& JavaHost::extension() { return *host()->extension; }
 JavaObject JavaHost::currentActivity() { return JavaObject{ExtensionActivity::kClassName}; }
 
 void JavaHost::reset() { host() = std::make_unique<Host>(); }
-[[maybe_unused]] const bool joined = engine::ProcessState::join("android.JavaHost", engine::ProcessState::Stage::Platform, &JavaHost::reset);
+[[maybe_unused]] const bool resetJoined = engine::ProcessState::join("android.JavaHost", engine::ProcessState::Stage::Platform, &JavaHost::reset);
 
 }  // namespace android

@@ -2,8 +2,8 @@
 
 #include <utility>
 
-#include "platform/engine/ProcessState.h"
 #include "platform/engine/Debug.h"
+#include "platform/engine/ProcessState.h"
 
 namespace android {
 
@@ -41,6 +41,6 @@ void Permission::reset() {
   granted().clear();
   userAnswer() = nullptr;
 }
-[[maybe_unused]] const bool joined = engine::ProcessState::join("android.Permission", engine::ProcessState::Stage::Platform, &Permission::reset);
+[[maybe_unused]] const bool resetJoined = engine::ProcessState::join("android.Permission", engine::ProcessState::Stage::Platform, &Permission::reset);
 
 }  // namespace android

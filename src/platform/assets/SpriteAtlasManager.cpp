@@ -2,8 +2,8 @@
 
 #include <set>
 
-#include "platform/engine/ProcessState.h"
 #include "platform/engine/Debug.h"
+#include "platform/engine/ProcessState.h"
 
 namespace engine {
 namespace {
@@ -110,6 +110,6 @@ void SpriteAtlasManager::reset() {
   s.waiting.clear();
   s.outstanding.clear();
 }
-[[maybe_unused]] const bool joined = engine::ProcessState::join("assets.SpriteAtlasManager", engine::ProcessState::Stage::Platform, &SpriteAtlasManager::reset);
+[[maybe_unused]] const bool resetJoined = engine::ProcessState::join("assets.SpriteAtlasManager", engine::ProcessState::Stage::Platform, &SpriteAtlasManager::reset);
 
 }  // namespace engine

@@ -25,7 +25,7 @@
 namespace engine {
 
 // Scenes, objects, clocks, input and the engine's settings, reset last.
-[[maybe_unused]] const bool joined = ProcessState::join("engine", ProcessState::Stage::Engine, &Player::reset);
+[[maybe_unused]] const bool resetJoined = ProcessState::join("engine", ProcessState::Stage::Engine, &Player::reset);
 namespace {
 
 using Clock = std::chrono::steady_clock;

@@ -4,10 +4,10 @@
 #include <map>
 #include <optional>
 
-#include "platform/engine/ProcessState.h"
 #include "platform/assets/Texture2D.h"
 #include "platform/engine/Camera.h"
 #include "platform/engine/Player.h"
+#include "platform/engine/ProcessState.h"
 #include "platform/engine/Screen.h"
 #include "platform/engine/Transform.h"
 #include "platform/render/DrawThreads.h"
@@ -210,6 +210,6 @@ void Renderer::reset() {
   s.current.reset();
   RenderTexture::setActive(nullptr);
 }
-[[maybe_unused]] const bool joined = engine::ProcessState::join("render.Renderer", engine::ProcessState::Stage::Platform, &Renderer::reset);
+[[maybe_unused]] const bool resetJoined = engine::ProcessState::join("render.Renderer", engine::ProcessState::Stage::Platform, &Renderer::reset);
 
 }  // namespace render

@@ -8,6 +8,7 @@
 
 #include "platform/engine/Application.h"
 #include "platform/engine/Debug.h"
+#include "platform/engine/ProcessState.h"
 #include "platform/sdks/EventLog.h"
 #include "platform/sdks/Reply.h"
 #include "platform/sdks/Scenario.h"
@@ -58,6 +59,11 @@ ChannelSdk& ChannelSdk::instance() {
   static ChannelSdk sdk;
   return sdk;
 }
+
+void ChannelSdk::reset() { instance() = ChannelSdk(); }
+
+[[maybe_unused]] const bool resetJoined =
+    engine::ProcessState::join("sdks.ChannelSdk", engine::ProcessState::Stage::Platform, &ChannelSdk::reset);
 
 std::string ChannelSdk::userJson(const ChannelUser& user, const std::string& errMsg) {
   return jsonObject({{"uid", &user.uid}, {"userName", &user.userName}, {"token", &user.token}, {"errMsg", &errMsg}});

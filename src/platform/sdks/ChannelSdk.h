@@ -14,6 +14,8 @@ namespace sdks {
 class ChannelSdk {
  public:
   static ChannelSdk& instance();
+  // Back to a stand-in that has heard nothing, as a new process has it.
+  static void reset();
 
   // The scene object that receives the results.
   void setListener(std::string objectName);

@@ -10,6 +10,7 @@
 
 #include "platform/android/AnalyticsBridges.h"
 #include "platform/engine/Debug.h"
+#include "platform/engine/ProcessState.h"
 #include "platform/engine/Time.h"
 
 namespace sdks {
@@ -84,6 +85,13 @@ EventLog& EventLog::instance() {
   static EventLog* log = new EventLog();  // outlives exit-time teardown, which may still report calls
   return *log;
 }
+
+void EventLog::reset() {
+  instance().closeFile();
+  instance().clear();
+}
+
+[[maybe_unused]] const bool resetJoined = engine::ProcessState::join("sdks.EventLog", engine::ProcessState::Stage::Platform, &EventLog::reset);
 
 EventLog::EventLog() {
   android::AnalyticsBridges::setObserver([this](const android::AnalyticsBridges::Call& call) {

@@ -42,6 +42,8 @@ class EventLog {
   // The events of one SDK and call, in order.
   std::vector<Event> find(std::string_view sdk, std::string_view call) const;
   void clear() { events_.clear(); }
+  // No events and no file, as a new process has it.
+  static void reset();
 
   // Appends every later event to `path` as one JSON line; false with `error` when it cannot be opened.
   bool writeTo(const std::string& path, std::string* error = nullptr);

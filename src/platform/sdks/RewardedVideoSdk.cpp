@@ -4,6 +4,7 @@
 #include <utility>
 
 #include "platform/engine/Debug.h"
+#include "platform/engine/ProcessState.h"
 #include "platform/sdks/EventLog.h"
 #include "platform/sdks/Reply.h"
 #include "platform/sdks/Scenario.h"
@@ -25,6 +26,11 @@ RewardedVideoSdk& RewardedVideoSdk::instance() {
   static RewardedVideoSdk sdk;
   return sdk;
 }
+
+void RewardedVideoSdk::reset() { instance() = RewardedVideoSdk(); }
+
+[[maybe_unused]] const bool resetJoined =
+    engine::ProcessState::join("sdks.RewardedVideoSdk", engine::ProcessState::Stage::Platform, &RewardedVideoSdk::reset);
 
 void RewardedVideoSdk::reply(const std::string& method, const std::string& argument, int frames) {
   if (listener_.empty()) {

@@ -27,6 +27,8 @@ class RewardedVideoSdk {
   static constexpr int kMaxRetryFrames = 1800;
 
   static RewardedVideoSdk& instance();
+  // Back to a stand-in that has heard nothing, as a new process has it.
+  static void reset();
 
   void setListener(std::string objectName);
   void setCustomMap(const std::map<std::string, std::string>& map);

@@ -9,10 +9,10 @@
 #include <optional>
 #include <set>
 
-#include "platform/engine/ProcessState.h"
 #include "platform/engine/Debug.h"
 #include "platform/engine/Files.h"
 #include "platform/engine/JsonText.h"
+#include "platform/engine/ProcessState.h"
 
 namespace sdks {
 namespace {
@@ -176,7 +176,7 @@ Scenario& Scenario::current() {
 }
 
 void Scenario::reset() { current() = Scenario(); }
-[[maybe_unused]] const bool joined = engine::ProcessState::join("sdks.Scenario", engine::ProcessState::Stage::Platform, &Scenario::reset);
+[[maybe_unused]] const bool resetJoined = engine::ProcessState::join("sdks.Scenario", engine::ProcessState::Stage::Platform, &Scenario::reset);
 
 bool Scenario::loadFile(const std::string& path) {
   std::optional<std::string> text = engine::files::read(path);

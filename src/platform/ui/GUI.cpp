@@ -6,9 +6,9 @@
 #include <string>
 #include <vector>
 
-#include "platform/engine/ProcessState.h"
 #include "platform/engine/Debug.h"
 #include "platform/engine/Input.h"
+#include "platform/engine/ProcessState.h"
 #include "platform/engine/Screen.h"
 #include "platform/engine/Time.h"
 #include "platform/render/DrawSource.h"
@@ -293,6 +293,6 @@ void GUI::reset() {
   s.hotControl.reset();
   s.controlCounts.clear();
 }
-[[maybe_unused]] const bool joined = engine::ProcessState::join("ui.GUI", engine::ProcessState::Stage::Platform, &GUI::reset);
+[[maybe_unused]] const bool resetJoined = engine::ProcessState::join("ui.GUI", engine::ProcessState::Stage::Platform, &GUI::reset);
 
 }  // namespace ui

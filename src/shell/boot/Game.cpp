@@ -2,6 +2,7 @@
 
 #include <string_view>
 
+#include "platform/engine/ProcessState.h"
 #include "platform/engine/Application.h"
 #include "platform/engine/Camera.h"
 #include "platform/engine/Debug.h"
@@ -244,5 +245,16 @@ void Game::shutdown() {
     currentLuaEnv.reset();
   }
 }
+
+void Game::reset() {
+  Cleanup();
+  shutdown();
+  bootError.reset();
+  luaEnvironmentsCreated = 0;
+}
+
+namespace {
+[[maybe_unused]] const bool resetJoined = engine::ProcessState::join("boot.Game", engine::ProcessState::Stage::Shell, &Game::reset);
+}  // namespace
 
 }  // namespace shell

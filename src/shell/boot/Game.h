@@ -51,6 +51,8 @@ class Game : public engine::TaskRunner {
   static void Cleanup();
   // End of the process: disposes the Lua environment while everything it references still exists.
   static void shutdown();
+  // The teardown's steps and the end of the environment, so that the next boot starts as in a new process.
+  static void reset();
 
   // The containers made by the boot for the effect and audio managers.
   engine::Ref<engine::GameObject> effectsContainer;

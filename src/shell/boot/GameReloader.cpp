@@ -1,5 +1,6 @@
 #include "shell/boot/GameReloader.h"
 
+#include "platform/engine/ProcessState.h"
 #include "platform/engine/Debug.h"
 #include "platform/engine/GameObject.h"
 #include "platform/engine/Resources.h"
@@ -13,6 +14,17 @@
 namespace shell {
 
 engine::Ref<engine::GameObject> GameReloader::goReloader;
+
+void GameReloader::reset() {
+  goReloader = {};
+  _environmentsAtStart = 0;
+  _restartAgain = false;
+}
+
+namespace {
+[[maybe_unused]] const bool resetJoined =
+    engine::ProcessState::join("boot.GameReloader", engine::ProcessState::Stage::Shell, &GameReloader::reset);
+}  // namespace
 
 void GameReloader::RestartGame(const std::optional<std::vector<std::string>>&) {
   if (goReloader) {

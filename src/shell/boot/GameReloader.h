@@ -22,6 +22,8 @@ class GameReloader : public engine::TaskRunner {
 
   // Starts a restart; `ignore` is not used. A request while a restart has not yet started the new Lua
   // environment is part of that restart; a later one (the new content asking) runs once it has finished.
+  // No restart under way, as a new process has it.
+  static void reset();
   static void RestartGame(const std::optional<std::vector<std::string>>& ignore = std::nullopt);
   // A restart runs or waits to run.
   static bool inProgress() { return static_cast<bool>(goReloader) || _restartAgain; }

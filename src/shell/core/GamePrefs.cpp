@@ -9,6 +9,7 @@
 #include <filesystem>
 #include <optional>
 
+#include "platform/engine/ProcessState.h"
 #include "platform/engine/Debug.h"
 #include "platform/engine/Files.h"
 #include "platform/engine/JsonText.h"
@@ -84,7 +85,10 @@ std::string serialize(const PrefsData& data) {
 
 PrefsData& GamePrefs::data() { return record(); }
 
-void GamePrefs::ResetForTests() { record() = PrefsData{}; }
+void GamePrefs::reset() { record() = PrefsData{}; }
+
+[[maybe_unused]] const bool resetJoined =
+    engine::ProcessState::join("core.GamePrefs", engine::ProcessState::Stage::Shell, &GamePrefs::reset);
 
 void GamePrefs::Load() {
   std::string path = Defines::PreferencesFilePath();

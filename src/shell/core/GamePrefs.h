@@ -29,7 +29,8 @@ class GamePrefs {
   static void SaveString(const std::string& key, const std::string& value);
 
   static PrefsData& data();
-  static void ResetForTests();
+  // Nothing loaded and nothing set, as a new process has it.
+  static void reset();
 };
 
 }  // namespace shell

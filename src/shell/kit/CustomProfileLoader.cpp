@@ -9,7 +9,6 @@
 #include <system_error>
 #include <vector>
 
-#include "platform/engine/ProcessState.h"
 #include "platform/assets/ImageDecoder.h"
 #include "platform/assets/JpegEncoder.h"
 #include "platform/assets/Sprite.h"
@@ -18,6 +17,7 @@
 #include "platform/engine/Debug.h"
 #include "platform/engine/Files.h"
 #include "platform/engine/GameObject.h"
+#include "platform/engine/ProcessState.h"
 #include "platform/http/Request.h"
 
 namespace shell {
@@ -293,7 +293,7 @@ void CustomProfileLoader::reset() {
   Clear();
   state() = State{};
 }
-[[maybe_unused]] const bool joined = engine::ProcessState::join("shell.CustomProfileLoader", engine::ProcessState::Stage::Shell, &CustomProfileLoader::reset);
+[[maybe_unused]] const bool resetJoined = engine::ProcessState::join("shell.CustomProfileLoader", engine::ProcessState::Stage::Shell, &CustomProfileLoader::reset);
 
 void CustomProfileLoader::Clear() {
   State& s = state();

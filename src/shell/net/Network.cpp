@@ -5,6 +5,7 @@
 
 #include "networkdll.h"
 #include "platform/engine/Debug.h"
+#include "platform/engine/ProcessState.h"
 #include "shell/net/NetworkLibrary.h"
 
 namespace shell {
@@ -61,6 +62,15 @@ R call(NetworkEntry<R(P...)>& entry, A&&... args) {
 
 Network::NativeCallback Network::callback = nullptr;
 Network::EventSink Network::eventSink = nullptr;
+
+namespace {
+// What the boot and Lua installed.
+void forgetCallbacks() {
+  Network::callback = nullptr;
+  Network::eventSink = nullptr;
+}
+[[maybe_unused]] const bool resetJoined = engine::ProcessState::join("net.Network", engine::ProcessState::Stage::Shell, &forgetCallbacks);
+}  // namespace
 
 void Network::onNativeEvent(const char* msg, int32_t code, int32_t isReconnect) {
   // Nothing may unwind into the library.

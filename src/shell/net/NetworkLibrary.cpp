@@ -8,6 +8,7 @@
 #include <set>
 
 #include "platform/engine/Debug.h"
+#include "platform/engine/ProcessState.h"
 
 namespace shell {
 namespace {
@@ -25,6 +26,11 @@ struct State {
 State& state() {
   static State s;
   return s;
+}
+
+uint64_t& generationCounter() {
+  static uint64_t generation = 1;
+  return generation;
 }
 
 std::vector<std::string> defaultSearchPath() {
@@ -91,6 +97,22 @@ void* NetworkLibrary::resolve(const char* name) {
 }
 
 bool NetworkLibrary::loaded() { return state().handle != nullptr; }
+
+uint64_t NetworkLibrary::generation() { return generationCounter(); }
+
+void NetworkLibrary::reset() {
+  State& s = state();
+  if (s.handle) {
+    // The library's own statics go with it; a connection it still holds is closed on the way.
+    if (auto close = reinterpret_cast<void (*)()>(::dlsym(s.handle, "CConnectionMgr_closeConnection"))) close();
+    ::dlclose(s.handle);
+  }
+  s = State{};
+  ++generationCounter();
+}
+
+[[maybe_unused]] const bool resetJoined =
+    engine::ProcessState::join("net.NetworkLibrary", engine::ProcessState::Stage::Shell, &NetworkLibrary::reset);
 
 std::string NetworkLibrary::fileName(const std::string& name) { return "lib" + name + ".so"; }
 

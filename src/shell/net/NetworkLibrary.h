@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -19,6 +20,10 @@ class NetworkLibrary {
   static void* resolve(const char* name);
   // Whether the library has been opened.
   static bool loaded();
+  // Closes the library (its connection first) and forgets the search path, as a new process has it.
+  static void reset();
+  // Bumped by reset: entry points looked up before it are looked up again.
+  static uint64_t generation();
 
   // The file name for a library name ("networkdll" -> "libnetworkdll.so").
   static std::string fileName(const std::string& name);
@@ -30,13 +35,17 @@ class NetworkEntry {
  public:
   explicit constexpr NetworkEntry(const char* name) : name_(name) {}
   Fn* get() {
-    if (!fn_) fn_ = reinterpret_cast<Fn*>(NetworkLibrary::resolve(name_));
+    if (!fn_ || generation_ != NetworkLibrary::generation()) {
+      generation_ = NetworkLibrary::generation();
+      fn_ = reinterpret_cast<Fn*>(NetworkLibrary::resolve(name_));
+    }
     return fn_;
   }
 
  private:
   const char* name_;
   Fn* fn_ = nullptr;
+  uint64_t generation_ = 0;
 };
 
 }  // namespace shell

@@ -2,6 +2,7 @@
 
 #include "platform/engine/Debug.h"
 #include "platform/engine/GameObject.h"
+#include "platform/engine/ProcessState.h"
 #include "platform/sdks/RewardedVideoSdk.h"
 #include "shell/sdk/LuaHandler.h"
 #include "shell/sdk/SDKCodes.h"
@@ -13,6 +14,18 @@ bool AdsTradplus::initSuccess = false;
 std::string AdsTradplus::appId;
 std::string AdsTradplus::posID;
 luavm::Table AdsTradplus::_eventHander;
+
+// What the class keeps for the whole process, back to its first state.
+void AdsTradplus::reset() {
+  hasInit = false;
+  initSuccess = false;
+  appId.clear();
+  posID.clear();
+  _eventHander = {};
+}
+namespace {
+[[maybe_unused]] const bool resetJoined = engine::ProcessState::join("sdk.AdsTradplus", engine::ProcessState::Stage::Shell, &AdsTradplus::reset);
+}  // namespace
 
 namespace {
 

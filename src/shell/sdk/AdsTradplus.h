@@ -13,6 +13,8 @@ namespace shell {
 // "OnPlayEvent" (0 shown, 1 reward, 2 closed). State is shared by all instances.
 class AdsTradplus : public engine::Component, public AdsInterface {
  public:
+  // The state kept across runs, as a new process has it (the process-state registry calls it).
+  static void reset();
   static constexpr const char* kObjectName = "AdsTradplusGO";
   static constexpr const char* kSceneId = "sceneId";
 

@@ -13,6 +13,8 @@ namespace shell {
 // fails at once with "UNSUPPORT PLATFORM"; signing out clears the cached identity in the preferences.
 class AppleSignAPI : public engine::Component, public IThirdPartLogin {
  public:
+  // The state kept across runs, as a new process has it (the process-state registry calls it).
+  static void reset();
   static constexpr const char* AppleSignCacheIDTokenKey = "AppleLoginCache_IDToken";
   static constexpr const char* AppleSignCacheUserIDKey = "AppleLoginCache_UserID";
   static constexpr const char* kUnsupported = "UNSUPPORT PLATFORM";

@@ -3,11 +3,13 @@
 #include <algorithm>
 
 #include "platform/engine/Debug.h"
+#include "platform/engine/ProcessState.h"
 #include "platform/sdks/CrashReporter.h"
 #include "shell/core/MyAppInfo.h"
 #include "shell/kit/PhoneKit.h"
 #include "shell/sdk/AdsTradplus.h"
 #include "shell/sdk/BytedanceAppLogSDK.h"
+#include "shell/sdk/GoogleSignAPI.h"
 #include "shell/sdk/IAPXsolla.h"
 #include "shell/sdk/QuickSDKAPI.h"
 #include "shell/sdk/TencentGDTSDK.h"
@@ -149,6 +151,25 @@ void GameSDK::Clear() {
   for (ISDKBase* sdk : present(*_allSDKs)) sdk->Clear();
   _allSDKs->clear();
 }
+
+void GameSDK::reset() {
+  Clear();
+  GoogleSignAPI::reset();  // header-only: it joins through the facade that holds the sign-in SDKs
+  CNCertificate.reset();
+  CNSelectedServerID = 0;
+  _game = {};
+  _quickSDK = {};
+  _adsTradplus = {};
+  _iapInstance = {};
+  _loginSDKList.reset();
+  _adsPlayerList.reset();
+  _trackableSDKList.reset();
+  _allSDKs.reset();
+}
+
+namespace {
+[[maybe_unused]] const bool resetJoined = engine::ProcessState::join("sdk.GameSDK", engine::ProcessState::Stage::Shell, &GameSDK::reset);
+}  // namespace
 
 void GameSDK::TrackEvent(const std::string& key, const std::string& value, luavm::Table values) {
   if (!ready("TrackEvent")) return;

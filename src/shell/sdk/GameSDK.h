@@ -54,6 +54,8 @@ class GameSDK {
   static FireBaseAPI* GetFireBaseAPI() { return nullptr; }
   static void UseXSollaBilling();
   static void Clear();
+  // Clear, then forget Init altogether, as a new process has it.
+  static void reset();
   static void TrackEvent(const std::string& key, const std::string& value, luavm::Table values);
   static void TrackFirebaseEvent(const std::string& key, const std::string& value, luavm::Table values);
   static void TrackAppsflyerEvent(const std::string& key, const std::string& value, luavm::Table values);

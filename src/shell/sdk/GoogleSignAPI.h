@@ -14,6 +14,11 @@ namespace shell {
 // Sign in with a search-company account; this build carries no such sign-in, so LoginIn does nothing.
 class GoogleSignAPI : public engine::Component, public IThirdPartLogin {
  public:
+  // The state kept across runs, as a new process has it (the process-state registry calls it).
+  static void reset() {
+    _idToken.reset();
+    _userID.reset();
+  }
   std::optional<std::string> GetCurrentToken() override { return _idToken.value_or(""); }
   std::optional<std::string> GetUserId() override { return _userID.value_or(""); }
   bool IsLoggedIn() override { return _idToken && !_idToken->empty(); }

@@ -4,6 +4,7 @@
 
 #include "platform/engine/Debug.h"
 #include "platform/engine/GameObject.h"
+#include "platform/engine/ProcessState.h"
 #include "platform/sdks/ChannelSdk.h"
 #include "platform/sdks/Reply.h"
 #include "shell/sdk/LuaHandler.h"
@@ -15,6 +16,17 @@ luavm::Table QuickSDKAPI::_sdkEventHander;
 luavm::Table QuickSDKAPI::_loginEventHander;
 std::optional<sdks::ChannelUser> QuickSDKAPI::_loginedUser;
 bool QuickSDKAPI::_inited = false;
+
+// What the class keeps for the whole process, back to its first state.
+void QuickSDKAPI::reset() {
+  _sdkEventHander = {};
+  _loginEventHander = {};
+  _loginedUser.reset();
+  _inited = false;
+}
+namespace {
+[[maybe_unused]] const bool resetJoined = engine::ProcessState::join("sdk.QuickSDKAPI", engine::ProcessState::Stage::Shell, &QuickSDKAPI::reset);
+}  // namespace
 
 namespace {
 

@@ -17,6 +17,8 @@ namespace shell {
 // written to the log.
 class QuickSDKAPI : public sdks::ChannelListener, public IThirdPartLogin {
  public:
+  // The state kept across runs, as a new process has it (the process-state registry calls it).
+  static void reset();
   static constexpr const char* kObjectName = "QuickSDKAPI";
 
   void Awake() override;

@@ -20,7 +20,7 @@ namespace {
 
 class GamePrefsTest : public ::testing::Test {
  protected:
-  void SetUp() override { GamePrefs::ResetForTests(); }
+  void SetUp() override { GamePrefs::reset(); }
   void writeFile(const std::string& text) { ASSERT_TRUE(engine::files::writeAtomic(Defines::PreferencesFilePath(), text)); }
 
   engine::testing::World world;
@@ -43,7 +43,7 @@ TEST_F(GamePrefsTest, SaveAndLoadRoundTripTextsOutsideAscii) {
   ASSERT_TRUE(GamePrefs::Save());
   EXPECT_TRUE(log.contains("Save gamePrefs path:" + Defines::PreferencesFilePath()));
 
-  GamePrefs::ResetForTests();
+  GamePrefs::reset();
   GamePrefs::Load();
   EXPECT_TRUE(log.contains("Load gamePrefs path:" + Defines::PreferencesFilePath()));
   EXPECT_EQ(GamePrefs::GetString("name", ""), "玩家 ✓ Ünïcödé 🎮");
@@ -151,7 +151,7 @@ TEST_F(GamePrefsTest, SaveKilledAtAnyPointLeavesAWholeFile) {
     ::kill(pid, SIGKILL);
     ::waitpid(pid, nullptr, 0);
 
-    GamePrefs::ResetForTests();
+    GamePrefs::reset();
     log.clear();
     GamePrefs::Load();
     EXPECT_FALSE(log.containsError("GamePrefs Load failed")) << "trial " << trial;

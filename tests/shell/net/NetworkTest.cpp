@@ -8,6 +8,7 @@
 #include <thread>
 
 #include "gameserver/GameServer.h"
+#include "platform/engine/ProcessState.h"
 #include "platform/engine/testing/World.h"
 #include "shell/boot/Game.h"
 #include "shell/boot/LuaClasses.h"
@@ -211,14 +212,21 @@ TEST_F(NetworkBridge, CleanupClosesTheConnectionAndOnNetworkMsgIsLookedUpAgain) 
   EXPECT_TRUE(updateUntil("later == 1"));
 }
 
-TEST(NetworkLibraryLoading, CleanupWithTheLibraryNeverLoadedLoadsNothingAndLogsNothing) {
+// These start from a process that has not loaded the library, whatever ran before them.
+class NetworkLibraryLoading : public ::testing::Test {
+ protected:
+  NetworkLibraryLoading() { engine::ProcessState::resetAll(); }
+  ~NetworkLibraryLoading() override { engine::ProcessState::resetAll(); }
+};
+
+TEST_F(NetworkLibraryLoading, CleanupWithTheLibraryNeverLoadedLoadsNothingAndLogsNothing) {
   testsupport::LogCapture log;
   Game::Cleanup();
   EXPECT_FALSE(NetworkLibrary::loaded());
   EXPECT_TRUE(log.lines().empty() || !log.containsError("Network"));
 }
 
-TEST(NetworkLibraryLoading, AMissingLibraryIsLoggedOnceAndEveryCallGivesNothing) {
+TEST_F(NetworkLibraryLoading, AMissingLibraryIsLoggedOnceAndEveryCallGivesNothing) {
   testsupport::LogCapture log;
   testsupport::TempDir empty;
   NetworkLibrary::setSearchPath({empty.path()});
@@ -229,7 +237,7 @@ TEST(NetworkLibraryLoading, AMissingLibraryIsLoggedOnceAndEveryCallGivesNothing)
   EXPECT_EQ(log.count("[Network] cannot load networkdll (libnetworkdll.so) from " + empty.path()), 1u);
 }
 
-TEST(NetworkLibraryLoading, ALibraryThatCannotBeLoadedIsLoggedBeforeTheNextFolderIsTried) {
+TEST_F(NetworkLibraryLoading, ALibraryThatCannotBeLoadedIsLoggedBeforeTheNextFolderIsTried) {
   testsupport::LogCapture log;
   testsupport::TempDir broken;
   std::ofstream(broken / "libnetworkdll.so") << "not a shared library";
@@ -238,7 +246,7 @@ TEST(NetworkLibraryLoading, ALibraryThatCannotBeLoadedIsLoggedBeforeTheNextFolde
   EXPECT_TRUE(log.containsError("[Network] cannot load " + (broken / "libnetworkdll.so")));
 }
 
-TEST(NetworkLibraryLoading, TheDefaultSearchPathStartsWithTheEnvironmentThenTheExecutablesFolder) {
+TEST_F(NetworkLibraryLoading, TheDefaultSearchPathStartsWithTheEnvironmentThenTheExecutablesFolder) {
   ::setenv("GAMESHELL_NETWORK_LIBRARY_PATH", "/opt/a:/opt/b", 1);
   auto path = NetworkLibrary::searchPath();
   ASSERT_GE(path.size(), 3u);

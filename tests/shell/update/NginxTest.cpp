@@ -26,7 +26,7 @@ class NginxTest : public ::testing::Test {
     if (!NginxServer::installed()) GTEST_SKIP() << "nginx is not installed (scripts/setup.sh installs nginx-light)";
     ASSERT_TRUE(nginx.running()) << nginx.error();
     engine::Application::setVersion("1.0.0");
-    shell::GamePrefs::ResetForTests();
+    shell::GamePrefs::reset();
     shell::MyAppInfo::gatewayRoot = nginx.url("/");
   }
   void TearDown() override { shell::HttpDownloadHelper::StopDownload(); }

@@ -233,7 +233,7 @@ bool LuaUpdateRun::runToEnd(engine::testing::World& world, double seconds) {
 void prepareDevice() {
   engine::Application::setVersion("1.2.3");
   engine::Application::setPlatform(engine::RuntimePlatform::Android);
-  shell::GamePrefs::ResetForTests();
+  shell::GamePrefs::reset();
   shell::PhoneKit::udid = "device-1";
   shell::XUpdater::transferStallTimeout = 2;
   shell::XUpdater::minimumTransferSpeed = 0;

@@ -45,7 +45,7 @@ class XUpdaterTest : public ::testing::Test {
   void SetUp() override {
     engine::Application::setVersion("1.2.3");
     engine::Application::setPlatform(engine::RuntimePlatform::Android);
-    GamePrefs::ResetForTests();
+    GamePrefs::reset();
     shell::PhoneKit::udid = "device-1";
     shell::XLoader::CurrentCheckList.reset();
     XUpdater::transferStallTimeout = 1;
@@ -472,7 +472,7 @@ TEST_F(XUpdaterTest, StoppingDuringADownloadLeavesTheInstalledContentAsItWas) {
   for (const Case c : {Case{"from the host", false}, Case{"from a report", true}}) {
     SCOPED_TRACE(c.name);
     fs::remove_all(shell::Defines::PersistentDataPath());
-    GamePrefs::ResetForTests();
+    GamePrefs::reset();
     installChecklist(1, {Content::script("main", "old")});
     const Content main = Content::script("main", "new");
     const Content slow = Content::bundle("slow", randomBytes(200000, 15));
@@ -535,7 +535,7 @@ TEST_F(XUpdaterTest, TheWorkingChecklistIsTheInstalledOneOnlyWhenItCanBeTrusted)
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
     fs::remove_all(shell::Defines::PersistentDataPath());
-    GamePrefs::ResetForTests();
+    GamePrefs::reset();
     const Content file = Content::script("main", "installed");
     installChecklist(c.installedVersion, {file});
     GamePrefs::SaveInt(kPrefKey, c.pref);
