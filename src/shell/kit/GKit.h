@@ -13,6 +13,7 @@
 #include "shell/kit/DateTime.h"
 
 namespace engine {
+class ParticleSystem;
 class Camera;
 class Texture2D;
 }  // namespace engine
@@ -99,6 +100,8 @@ class GKit {
   // The index of the label's link under a screen point (seen through `camera` for a camera canvas), -1
   // for none.
   static int32_t TMPFindIntersectingLink(ui::Text& text, glm::vec3 position, const engine::Camera* camera);
+  // Whether the particle system's main settings run on unscaled time (on through a time scale of 0).
+  static bool ParticleSystemUseUnscaledTime(const engine::ParticleSystem& system);
 
   // Textures. Every texture returned is new; sizes outside 1 to 16384 (or over 256 MiB of pixels) and
   // non-finite ones give none with an error line.

@@ -2,6 +2,7 @@
 #include "platform/engine/Camera.h"
 #include "platform/engine/GameObject.h"
 #include "platform/engine/Input.h"
+#include "platform/engine/ParticleSystem.h"
 #include "platform/engine/Screen.h"
 #include "platform/render/Renderer.h"
 #include "platform/ui/EventSystem.h"
@@ -48,5 +49,7 @@ int32_t GKit::TMPFindIntersectingLink(ui::Text& text, glm::vec3 position, const 
   }
   return text.linkIndexAt(point);
 }
+
+bool GKit::ParticleSystemUseUnscaledTime(const engine::ParticleSystem& system) { return system.main().useUnscaledTime; }
 
 }  // namespace shell

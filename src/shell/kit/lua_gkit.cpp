@@ -14,6 +14,7 @@
 #include "platform/assets/Texture2D.h"
 #include "platform/engine/Camera.h"
 #include "platform/engine/ComponentRegistry.h"
+#include "platform/engine/ParticleSystem.h"
 #include "platform/luavm/Class.h"
 #include "platform/luavm/Function.h"
 #include "platform/luavm/Table.h"
@@ -24,8 +25,8 @@
 #include "shell/kit/CustomProfileLoader.h"
 #include "shell/kit/CustomProfilePresenter.h"
 #include "shell/kit/GKit.h"
-#include "shell/kit/lua_gkit.h"
 #include "shell/kit/ScreenShots.h"
+#include "shell/kit/lua_gkit.h"
 
 namespace shell {
 // Any Lua value in its text form, for FormatStr.
@@ -294,6 +295,7 @@ void describeGKit() {
       .function<&GKit::IsPlayWithWifi>("IsPlayWithWifi")
       .function<&GKit::IsNetworkReachable>("IsNetworkReachable")
       .function<&rayCastUI>("RayCastUI")
+      .function<&GKit::ParticleSystemUseUnscaledTime>("ParticleSystemUseUnscaledTime")
       .function<&GKit::GetLastTouchPostion>("GetLastTouchPostion")
       .function<&findLink>("TMPFindIntersectingLink")
       .function<&traveEnum>("TraveEnumToLuaTable")

@@ -8,6 +8,7 @@
 #include "platform/engine/Camera.h"
 #include "platform/engine/GameObject.h"
 #include "platform/engine/Input.h"
+#include "platform/engine/ParticleSystem.h"
 #include "platform/engine/Screen.h"
 #include "platform/engine/testing/World.h"
 #include "platform/render/RenderTexture.h"
@@ -308,6 +309,13 @@ TEST_F(GKitScreenTest, RayCastUIHitsElementsButNotTemplates) {
   engine::Object::DestroyImmediate(engine::GameObject::Find("UI/EventSystem"));
   EXPECT_EQ(GKit::RayCastUI(10, 10, &error), std::nullopt);
   EXPECT_NE(error.find("UI/EventSystem"), std::string::npos);
+}
+
+TEST_F(GKitScreenTest, ParticleSystemUseUnscaledTimeReadsTheMainSettings) {
+  auto* system = engine::GameObject::Create("Sparks")->AddComponent<engine::ParticleSystem>();
+  EXPECT_FALSE(GKit::ParticleSystemUseUnscaledTime(*system));
+  system->main().useUnscaledTime = true;
+  EXPECT_TRUE(GKit::ParticleSystemUseUnscaledTime(*system));
 }
 
 TEST_F(GKitScreenTest, LastTouchAndLinksUnderAPoint) {
