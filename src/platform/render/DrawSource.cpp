@@ -54,11 +54,6 @@ void DrawSources::remove(DrawSource* source) {
   if (r.holes > 64 && r.holes * 2 > r.list.size()) r.compact();
 }
 
-const std::vector<DrawSource*>& DrawSources::all() {
-  registry().compact();
-  return registry().list;
-}
-
 std::vector<DrawSource*> DrawSources::visibleTo(const engine::Camera* camera) {
   std::vector<DrawSource*> out;
   for (DrawSource* s : registry().list) {

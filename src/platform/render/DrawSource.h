@@ -58,8 +58,6 @@ class DrawSources {
   // destructor does it).
   static void add(DrawSource* source);
   static void remove(DrawSource* source);
-  // In registration order.
-  static const std::vector<DrawSource*>& all();
   // The sources that `camera` draws (nullptr: the screen overlay), in registration order.
   static std::vector<DrawSource*> visibleTo(const engine::Camera* camera);
 };

@@ -716,14 +716,6 @@ bool Rasterizer::setWidePaths(bool on) {
 #endif
 }
 
-void Rasterizer::blit(const Framebuffer& source, Framebuffer& target) {
-  target.clear(Pixel{0});
-  if (&source == &target || source.empty()) return;
-  Quad q = Quad::axisAligned({0, 0, static_cast<float>(target.width()), static_cast<float>(target.height())});
-  q.texture = &source;
-  draw(target, q);
-}
-
 void Rasterizer::draw(Framebuffer& target, std::span<const Quad> quads) { draw(target, quads, PixelBox::of(target)); }
 
 void Rasterizer::draw(Framebuffer& target, std::span<const Quad> quads, const PixelBox& region) {

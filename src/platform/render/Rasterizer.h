@@ -38,9 +38,6 @@ class Rasterizer {
   // Whether spans use AVX2 where the CPU has it (the default), or SSE2 only: the bytes are the same, so
   // this is for comparing the two. Returns whether they now do.
   static bool setWidePaths(bool on);
-  // Replaces `target` with `source` stretched over all of it (bilinear), as a blit into a render
-  // target does.
-  static void blit(const Framebuffer& source, Framebuffer& target);
 };
 
 }  // namespace render

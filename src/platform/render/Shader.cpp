@@ -40,7 +40,6 @@ glm::vec4 Shader::GetGlobalVector(std::string_view name) {
   return it == globals().end() ? glm::vec4(0.0f) : it->second;
 }
 
-bool Shader::HasGlobal(std::string_view name) { return globals().find(name) != globals().end(); }
 void Shader::clearGlobals() { globals().clear(); }
 
 MaterialStyle MaterialStyle::of(const engine::Material* material) {

@@ -24,7 +24,6 @@ class Shader {
   static void SetGlobalColor(std::string_view name, const engine::Color& c) { SetGlobalVector(name, {c.r, c.g, c.b, c.a}); }
   static float GetGlobalFloat(std::string_view name);
   static glm::vec4 GetGlobalVector(std::string_view name);
-  static bool HasGlobal(std::string_view name);
   static void clearGlobals();
 };
 

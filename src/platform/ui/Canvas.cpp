@@ -122,7 +122,6 @@ void Canvas::setSortingLayerName(std::string name) {
   sortingLayerName_ = std::move(name);
 }
 
-int Canvas::sortingLayerID() const { return std::max(0, engine::SortingLayers::NameToID(sortingLayerName_)); }
 int Canvas::sortingLayerValue() const { return engine::SortingLayers::GetLayerValueFromName(sortingLayerName_); }
 
 void Canvas::setScaleFactor(float factor) {

@@ -34,7 +34,6 @@ class Canvas : public engine::Component, public render::DrawSource {
   void setPlaneDistance(float d) { planeDistance_ = d; }
   const std::string& sortingLayerName() const { return sortingLayerName_; }
   void setSortingLayerName(std::string name);
-  int sortingLayerID() const;
   int sortingOrder() const { return sortingOrder_; }
   void setSortingOrder(int order) { sortingOrder_ = order; }
   bool overrideSorting() const { return overrideSorting_; }

@@ -278,7 +278,6 @@ void GUI::setColor(const engine::Color& color) {
 }
 
 GUISkin& GUI::skin() { return state().layer.skin; }
-void GUI::setSkin(const GUISkin& skin) { state().layer.skin = skin; }
 
 void GUI::reset() {
   State& s = state();

@@ -36,7 +36,6 @@ class GUI {
   static engine::Color color();
   static void setColor(const engine::Color& color);
   static GUISkin& skin();
-  static void setSkin(const GUISkin& skin);
 
   // Forgets windows, colour and skin changes and what was drawn (tests, engine reset).
   static void reset();

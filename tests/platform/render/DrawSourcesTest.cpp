@@ -22,14 +22,13 @@ TEST(DrawSourcesTest, RegistrationOrderSurvivesManyRemovals) {
   std::vector<render::DrawSource*> expected;
   for (auto& s : sources)
     if (s) expected.push_back(s.get());
-  EXPECT_EQ(render::DrawSources::all(), expected);
   EXPECT_EQ(render::DrawSources::visibleTo(nullptr), expected);
   render::DrawSources::add(sources[0].get());
   render::DrawSources::remove(sources[0].get());
   render::DrawSources::add(sources[0].get());  // back, now last
   expected.erase(expected.begin());
   expected.push_back(sources[0].get());
-  EXPECT_EQ(render::DrawSources::all(), expected);
+  EXPECT_EQ(render::DrawSources::visibleTo(nullptr), expected);
 }
 
 }  // namespace

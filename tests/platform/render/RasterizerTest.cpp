@@ -127,17 +127,6 @@ TEST(Rasterizer, SamplesOnlyInsideTheUvRectangle) {
   EXPECT_EQ(countPixels(fb, 0x00ff00ff), 400);
 }
 
-TEST(Rasterizer, BlitsASourceOverAWholeTarget) {
-  Framebuffer source = Framebuffer::fromStraightRgba(2, 1, std::array<uint8_t, 8>{255, 0, 0, 255, 0, 0, 255, 128}.data());
-  Framebuffer same(2, 1, makePixel(9, 9, 9, 255));
-  Rasterizer::blit(source, same);
-  EXPECT_EQ(same.pixels(), source.pixels());  // same size: an exact copy, alpha kept, old contents gone
-  Framebuffer wide(8, 4, makePixel(9, 9, 9, 255));
-  Rasterizer::blit(source, wide);
-  EXPECT_EQ(rgbaAt(wide, 0, 3), 0xff0000ffu);
-  EXPECT_EQ(rgbaAt(wide, 7, 0), 0x0000ff80u);
-}
-
 TEST(Rasterizer, ClipsToItsRectangleAndGreysOnRequest) {
   Framebuffer fb(10, 10, makePixel(0, 0, 0, 255));
   Quad q = solid({0, 0, 10, 10}, {1, 0, 0, 1});
