@@ -83,7 +83,7 @@ std::vector<PackedBundle> buildBundles(const BundlePlan& plan, std::vector<PackE
 void checkLoadable(const XChecklist::XChecklistConfig& config, const std::string& file,
                    std::vector<PackError>& errors) {
   std::string error;
-  if (!XChecklist::CreateEmpty()->ParseContent(config, &error)) {
+  if (!XChecklist::CreateEmpty()->_ParseContent(config, &error)) {
     errors.push_back({file, "would not load in the shell: " + error});
   }
 }

@@ -11,9 +11,9 @@ namespace http {
 inline constexpr size_t kDefaultReceiveBufferSize = 204800;
 
 // Takes a response body in chunks instead of keeping it in memory. Every call comes on the main thread, in
-// order: receiveHead, receiveContentLength (when the response announces it), receiveData for each chunk,
-// and completeContent once the whole body has arrived. A transfer that breaks off (network error, time-out)
-// still delivers the chunks that did arrive, then no completeContent. Responses with a status of 400 or
+// order: ReceiveHead, ReceiveContentLength (when the response announces it), ReceiveData for each chunk,
+// and CompleteContent once the whole body has arrived. A transfer that breaks off (network error, time-out)
+// still delivers the chunks that did arrive, then no CompleteContent. Responses with a status of 400 or
 // more never reach a receiver.
 class DownloadReceiver {
  public:
@@ -25,14 +25,14 @@ class DownloadReceiver {
   size_t bufferSize() const { return bufferSize_; }
 
   // Answer false to refuse the body (for instance a full reply to a range request); the request fails.
-  virtual bool receiveHead(const ResponseHead& head) {
+  virtual bool ReceiveHead(const ResponseHead& head) {
     (void)head;
     return true;
   }
-  virtual void receiveContentLength(uint64_t contentLength) { (void)contentLength; }
+  virtual void ReceiveContentLength(uint64_t contentLength) { (void)contentLength; }
   // Answer false to stop the transfer; the request fails.
-  virtual bool receiveData(std::string_view chunk) = 0;
-  virtual void completeContent() {}
+  virtual bool ReceiveData(std::string_view chunk) = 0;
+  virtual void CompleteContent() {}
 
  private:
   size_t bufferSize_;

@@ -141,13 +141,13 @@ void Request::takeHead(ResponseHead head) {
   head_ = std::move(head);
   if (!receiver_ || !isContentStatus(head_.status)) return;
   try {
-    if (!receiver_->receiveHead(head_)) {
+    if (!receiver_->ReceiveHead(head_)) {
       cancelTransfer();
       finish(TransferOutcome::failure(Result::DataError, "Receiver refused the response: " +
                                      (head_.statusLine.empty() ? std::string("local file") : head_.statusLine)));
       return;
     }
-    if (head_.contentLength) receiver_->receiveContentLength(*head_.contentLength);
+    if (head_.contentLength) receiver_->ReceiveContentLength(*head_.contentLength);
   } catch (const std::exception& e) {
     cancelTransfer();
     finish(TransferOutcome::failure(Result::DataError, std::string("Receiver failed: ") + e.what()));
@@ -165,7 +165,7 @@ void Request::takeChunk(const std::string& chunk) {
   if (state_ != State::Sent || !receiver_) return;
   bool more = false;
   try {
-    more = receiver_->receiveData(chunk);
+    more = receiver_->ReceiveData(chunk);
   } catch (const std::exception& e) {
     cancelTransfer();
     finish(TransferOutcome::failure(Result::DataError, std::string("Receiver failed: ") + e.what()));
@@ -185,7 +185,7 @@ void Request::finish(TransferOutcome outcome) {
   transferId_ = 0;
   if (outcome.result == Result::Success && receiver_) {
     try {
-      receiver_->completeContent();
+      receiver_->CompleteContent();
     } catch (const std::exception& e) {
       auto downloaded = outcome.downloadedBytes;
       outcome = TransferOutcome::failure(Result::DataError, std::string("Receiver failed: ") + e.what());

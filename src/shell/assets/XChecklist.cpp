@@ -79,7 +79,7 @@ std::shared_ptr<XChecklist> XChecklist::FromConfig(std::optional<XChecklistConfi
   return checklist;
 }
 
-bool XChecklist::ParseContent(const XChecklistConfig& config, std::string* error) {
+bool XChecklist::_ParseContent(const XChecklistConfig& config, std::string* error) {
   return AddContent(XChecklistConfig(config), false, error);
 }
 
@@ -288,7 +288,7 @@ bool XChecklist::RepleaceWith(const XChecklistConfig& newChecklist, const XCheck
     script->location = onDisk.Contains(*script) ? Location::Data : Location::Streaming;
   // Loaded aside first, so that a config that cannot be loaded leaves this checklist whole.
   XChecklist replacement;
-  if (!replacement.ParseContent(newChecklist, error)) return false;
+  if (!replacement._ParseContent(newChecklist, error)) return false;
   *this = std::move(replacement);
   return true;
 }

@@ -51,7 +51,7 @@ class XChecklist {
 
   // Adds the config's records and takes its version. A duplicate name or an unsafe file name stops the
   // load with false and `error` set; call Clear() first to replace the content.
-  bool ParseContent(const XChecklistConfig& config, std::string* error = nullptr);
+  bool _ParseContent(const XChecklistConfig& config, std::string* error = nullptr);
   // Files one record by its kind. False (nothing added) for a bundle, script, scene or sprite pack whose
   // name is already present, or a bundle or script whose name is not a safe file name.
   bool Add(const std::shared_ptr<Record>& record, std::string* error = nullptr);
@@ -108,7 +108,7 @@ class XChecklist {
  private:
   // CreateFromData's and CreateFromFile's end: the config loaded, or none with the reason logged.
   static std::shared_ptr<XChecklist> FromConfig(std::optional<XChecklistConfig> config, std::string& error);
-  // ParseContent on a config whose records may be taken over rather than shared; `parsed` says that
+  // _ParseContent on a config whose records may be taken over rather than shared; `parsed` says that
   // it comes straight from XChecklistConfig::Parse, which has refused unsafe file names already.
   bool AddContent(XChecklistConfig&& config, bool parsed, std::string* error);
   bool AddSpritePack(std::shared_ptr<SpritePack>&& pack, std::string* error);

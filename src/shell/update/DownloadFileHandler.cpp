@@ -58,7 +58,7 @@ int64_t DownloadFileHandler::GetFileLength(const std::string& pathName) {
   return ec ? 0 : static_cast<int64_t>(size);
 }
 
-bool DownloadFileHandler::receiveHead(const http::ResponseHead& head) {
+bool DownloadFileHandler::ReceiveHead(const http::ResponseHead& head) {
   const auto reply = http::classifyRangeReply(head.status, head.headers.find("Content-Range"),
                                               static_cast<uint64_t>(_nowLength), _guard ? &*_guard : nullptr,
                                               http::ResumeGuard::validatorOf(head));
@@ -95,11 +95,11 @@ bool DownloadFileHandler::receiveHead(const http::ResponseHead& head) {
   return true;
 }
 
-void DownloadFileHandler::receiveContentLength(uint64_t contentLength) {
+void DownloadFileHandler::ReceiveContentLength(uint64_t contentLength) {
   _sumLength = static_cast<int64_t>(contentLength) + _nowLength;
 }
 
-bool DownloadFileHandler::receiveData(std::string_view chunk) {
+bool DownloadFileHandler::ReceiveData(std::string_view chunk) {
   if (_nowLength + static_cast<int64_t>(chunk.size()) > _maxBytes) {
     engine::Debug::LogError("[DownloadFileHandler] {0}: the file is larger than the limit of {1} bytes", _fileName,
                             _maxBytes);
@@ -127,7 +127,7 @@ void DownloadFileHandler::WriteFile(const std::string& pathName, std::string_vie
   if (::close(fd) != 0) throw std::runtime_error(fmt::format("cannot write {0}: {1}", pathName, std::strerror(errno)));
 }
 
-void DownloadFileHandler::completeContent() { Finish(); }
+void DownloadFileHandler::CompleteContent() { Finish(); }
 
 bool DownloadFileHandler::CompleteFromUnsatisfiableRange(const http::ResponseHead& head) {
   if (_nowLength == 0) return false;

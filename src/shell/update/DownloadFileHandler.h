@@ -27,10 +27,10 @@ class DownloadFileHandler : public http::DownloadReceiver {
 
   DownloadFileHandler(std::string saveFilePath, std::string fileName, int64_t maxBytes = kDefaultMaxBytes);
 
-  bool receiveHead(const http::ResponseHead& head) override;
-  void receiveContentLength(uint64_t contentLength) override;
-  bool receiveData(std::string_view chunk) override;
-  void completeContent() override;
+  bool ReceiveHead(const http::ResponseHead& head) override;
+  void ReceiveContentLength(uint64_t contentLength) override;
+  bool ReceiveData(std::string_view chunk) override;
+  void CompleteContent() override;
 
   // A 416 reply to the range request: when its Content-Range says the file is exactly as long as the
   // temporary file, and the first reply's length and validator (kept beside the temporary file) confirm

@@ -3,11 +3,9 @@
 #include <fmt/format.h>
 
 #include <algorithm>
-#include <chrono>
 #include <cmath>
 #include <filesystem>
 #include <stdexcept>
-#include <unordered_map>
 #include <unordered_set>
 
 #include "platform/engine/Application.h"
@@ -31,6 +29,7 @@
 #include "shell/update/BackgroundJobs.h"
 #include "shell/update/ContentTrust.h"
 #include "shell/update/DiskSpace.h"
+#include "shell/update/DownloadRun.h"
 #include "shell/update/FileTransfers.h"
 #include "shell/update/ServerChecklist.h"
 #include "platform/http/Urls.h"
@@ -42,26 +41,6 @@ using Location = XChecklist::Location;
 
 // The download size above which the player is asked before using a mobile network.
 constexpr float kMobileDownloadQuestionMegabytes = 20;
-// A download run reports at least this often, also while nothing moves.
-constexpr float kQuietReportSeconds = 0.5f;
-
-float fraction(uint64_t done, uint64_t total) {
-  return total == 0 ? 0.0f : static_cast<float>(static_cast<double>(done) / static_cast<double>(total));
-}
-
-// A run's size as the reports show it: megabytes with two decimals, kilobytes below a hundredth of one,
-// which would read "0.00M".
-std::string sizeText(uint64_t bytes) {
-  const double megabytes = static_cast<double>(bytes) / (1 << 20);
-  if (megabytes < 0.01) return fmt::format("{0:.2f}K", static_cast<double>(bytes) / 1024);
-  return fmt::format("{0:.2f}M", megabytes);
-}
-
-// Wall-clock seconds: transfers take wall time also in fixed-step runs, where the engine's clocks count frames.
-float wallSeconds() {
-  static const auto start = std::chrono::steady_clock::now();
-  return std::chrono::duration<float>(std::chrono::steady_clock::now() - start).count();
-}
 
 std::string withoutQuery(const std::string& url) { return url.substr(0, url.find('?')); }
 
@@ -412,7 +391,7 @@ void XUpdater::_BeginDownloadRun(UpdaterHander& hander, const DownloadQueue& que
   hander.totalMegabyte = static_cast<float>(static_cast<double>(total) / (1 << 20));
   hander.filesDone = 0;
   hander.filesTotal = static_cast<int32_t>(queue.needDownloadFiles.size());
-  _Report(UpdateStage::DownloadRes, 0, sizeText(total));
+  _Report(UpdateStage::DownloadRes, 0, DownloadRun::SizeText(total));
   engine::Debug::Log("[{0}] Start update download count({1}) total({2}KB)", logPrefix, queue.needDownloadFiles.size(),
                      total / 1024);
 }
@@ -584,7 +563,7 @@ float XUpdater::RetryDelay(int32_t failures) {
 engine::Task XUpdater::_DownloadResourceFiles(std::shared_ptr<DownloadQueue> queue,
                                               std::shared_ptr<XChecklistStorage::Listing> onDisk) {
   try {
-    const uint64_t run = _runCount;
+    const uint64_t runId = _runCount;
     auto hander = _updaterHander;
     if (!hander) throw std::runtime_error("the update lost its handler");
     FileTransfers::Settings settings;
@@ -592,133 +571,27 @@ engine::Task XUpdater::_DownloadResourceFiles(std::shared_ptr<DownloadQueue> que
     settings.stallTimeoutSeconds = transferStallTimeout;
     settings.lowSpeedBytesPerSecond = minimumTransferSpeed;
     settings.lowSpeedSeconds = transferStallTimeout;
-    FileTransfers transfers(settings);
+    DownloadRun run(hander, queue, onDisk, settings, {_ContentUrl, _GetResPersistentPath});
 
-    // The speed is measured over the whole run, not per file.
-    hander->InitFileDownloadInfo();
-    hander->lastNodeTime = wallSeconds();
-    hander->filesDone = 0;
-    hander->filesTotal = static_cast<int32_t>(queue->needDownloadFiles.size());
-    hander->secondsRemaining = -1;
-    const float runStart = wallSeconds();
-    float lastReport = runStart;
-    uint64_t installedBytes = 0;
-    // Per record: failed attempts, and when the next one may start.
-    std::unordered_map<const XChecklist::File*, std::pair<int32_t, float>> retries;
-    std::shared_ptr<XChecklist::File> askAbout;
-
-    auto info = [&](bool afterFile) {
-      std::string text = fmt::format("{0}    {1}", sizeText(hander->totalByte), hander->downloadSpeedFormat);
-      return afterFile ? text + " " : text;
-    };
-    auto measure = [&] {
-      hander->downloadedByte = std::min<uint64_t>(installedBytes + transfers.BytesInFlight(), hander->totalByte);
-      hander->progress = fraction(hander->downloadedByte, hander->totalByte);
-      const float now = wallSeconds();
-      const float done = static_cast<float>(static_cast<double>(transfers.TransferredBytes()) / (1 << 20));
-      // The first sample comes with the first bytes, so that the text is never blank while files arrive;
-      // it still spans the least time between samples, since the first bytes come in a burst and a few
-      // milliseconds of it would read as many times the rate the server sends at.
-      const bool first = hander->averageCount == 0 && done > 0 && now > hander->lastNodeTime;
-      if (!first && now - hander->lastNodeTime <= hander->timeThreshold) return;
-      const float span = std::max(now - hander->lastNodeTime, hander->timeThreshold);
-      const float speed = std::max(0.0f, done - hander->lastNodeProcess) / span;
-      // Until the ring is full, the mean is over this run's samples only.
-      const float average =
-          _CalDownloadAverage(hander->averageCount, std::min(hander->averageCount + 1, UpdaterHander::MAX_AVERAGE_COUNT),
-                              hander->averageList, speed);
-      hander->lastNodeProcess = done;
-      hander->lastNodeTime = now;
-      hander->averageCount += 1;
-      hander->downloadSpeedFormat = average < 1 ? fmt::format("{0:.1f}{1}", average * 1000, "KB/S")
-                                                : fmt::format("{0:.1f}{1}", average, "MB/S");
-      const double left = static_cast<double>(hander->totalByte - hander->downloadedByte);
-      hander->secondsRemaining =
-          left <= 0 ? 0 : average > 0 ? static_cast<float>(left / (average * double(1 << 20))) : -1;
-    };
-
-    while (!queue->needDownloadFiles.empty() || transfers.Active() > 0) {
-      // Fill the free transfer slots with files whose retry wait is over.
-      const float now = wallSeconds();
-      for (size_t waiting = queue->needDownloadFiles.size(); waiting > 0 && !transfers.Full() && !askAbout; --waiting) {
-        auto record = queue->needDownloadFiles.front();
-        queue->needDownloadFiles.pop_front();
-        if (auto it = retries.find(record.get()); it != retries.end() && it->second.second > now) {
-          queue->needDownloadFiles.push_back(record);
-          continue;
-        }
-        hander->currentDownloadResByte = record->size;
-        transfers.Start(record, _ContentUrl(*record), _GetResPersistentPath(*record));
-        engine::Debug::Log("[XUpdater._DownloadResourceFile] : {0} start download. size({1})", record->name,
-                           record->size);
-      }
+    while (!run.Finished()) {
+      run.Fill();
       co_await engine::NextFrame{};
 
-      const float startProgress = hander->progress;
-      auto ended = transfers.Collect();
-      // Every file installed in this frame counts from its first report on.
-      for (const auto& done : ended)
-        if (done.status == FileTransfers::Status::Installed) installedBytes += done.record->size;
-      for (auto& done : ended) {
-        const auto& record = done.record;
-        bool arrived = false;
-        switch (done.status) {
-          case FileTransfers::Status::Installed:
-          case FileTransfers::Status::ChecksumError: {
-            const std::string computed = done.checksum ? std::to_string(*done.checksum) : std::string("none");
-            engine::Debug::Log("[XUpdater._DownloadResourceFile] Local checksum = {0} remote checksum = {1}",
-                               computed, record->checksum);
-            if (done.status == FileTransfers::Status::Installed) {
-              arrived = true;
-              engine::Debug::Log("[XUpdater._DownloadResourceFile] : {0} download done.", record->name);
-            } else {
-              engine::Debug::Log("[XUpdater._DownloadResourceFile] : {0} checksum error {1} : {2} .", record->name,
-                                 record->checksum, computed);
-            }
-            break;
-          }
-          case FileTransfers::Status::DigestError:
-            // The same bytes would come again: a file that is not what the signed checklist says ends the run.
-            engine::Debug::LogError(
-                "[XUpdater._DownloadResourceFile] : {0} does not match the SHA-256 of its signed record: refused",
-                record->name);
-            _PostError(UpdateStage::LagNet);
-            co_return;
-          case FileTransfers::Status::InstallError:
-            engine::Debug::LogError("[XUpdater._DownloadResourceFile] : {0} cannot be put in place: {1}", record->name,
-                                    done.error);
-            break;
-          case FileTransfers::Status::TransferError:
-          case FileTransfers::Status::ContentError:
-            engine::Debug::Log("[XUpdater._DownloadResourceFile] Error Message = {0}", done.error);
-            engine::Debug::Log("[XUpdater._DownloadResourceFile] : {0} download failed, reason : {1} .", record->name,
-                               done.error);
-            break;
+      auto ended = run.Collect();
+      for (const auto& done : ended) {
+        if (!run.Settle(done)) {
+          _PostError(UpdateStage::LagNet);
+          co_return;
         }
-        if (arrived) {
-          onDisk->Add(*record, record->size);
-          hander->filesDone += 1;
-        }
-        measure();
-        _Report(UpdateStage::DownloadRes, hander->progress, info(true));
-        if (run != _runCount) co_return;
-        lastReport = wallSeconds();
-        if (arrived) continue;
-
-        queue->unDownloadFileList.push_back(record);
-        auto& [failures, notBefore] = retries[record.get()];
-        failures += 1;
-        notBefore = wallSeconds() + RetryDelay(failures);
-        if (queue->unDownloadFileList.size() < static_cast<size_t>(MAX_RETRY_ENTRY_COUNT) || askAbout) {
-          queue->needDownloadFiles.push_back(record);
-        } else {
-          askAbout = record;
-        }
+        run.Measure();
+        _Report(UpdateStage::DownloadRes, hander->progress, run.Info(true));
+        if (runId != _runCount) co_return;
+        run.Reported();
+        if (done.status != FileTransfers::Status::Installed) run.Retry(done.record);
       }
 
-      if (askAbout && transfers.Active() == 0) {
-        // Asked once the files in flight have ended, so that no answer is needed for a file that arrived.
-        hander->lastInfo = askAbout->name;
+      if (auto record = run.Question()) {
+        hander->lastInfo = record->name;
         auto answer = std::make_shared<Answer>(Answer::Pending);
         {
           StepTask ask(_Ask(hander, ComfirmState::RETRY_DOWNLOAD_FILE, answer));
@@ -728,24 +601,12 @@ engine::Task XUpdater::_DownloadResourceFiles(std::shared_ptr<DownloadQueue> que
           _PostError(UpdateStage::LagNet);
           co_return;
         }
-        retries[askAbout.get()].second = 0;
-        queue->needDownloadFiles.push_back(std::move(askAbout));
-        askAbout.reset();
-        queue->unDownloadFileList.clear();
+        run.RetryAfterAnswer();
         continue;
       }
 
-      if (ended.empty()) {
-        measure();
-        // The figures move on during a stall or a retry wait too, so the player sees the run is alive.
-        const float now2 = wallSeconds();
-        if (hander->progress > startProgress || now2 - lastReport >= kQuietReportSeconds) {
-          _Report(UpdateStage::DownloadRes, hander->progress, info(false));
-          lastReport = now2;
-        }
-      }
+      if (ended.empty() && run.QuietReportDue()) _Report(UpdateStage::DownloadRes, hander->progress, run.Info(false));
     }
-
   } catch (const std::exception& e) {
     _Unexpected("_DownloadResourceFile", e);
   }

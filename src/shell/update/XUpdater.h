@@ -10,6 +10,7 @@
 #include "platform/engine/Task.h"
 #include "platform/engine/TaskHandle.h"
 #include "shell/assets/XChecklist.h"
+#include "shell/update/DownloadRun.h"
 #include "shell/update/IGatewayAdapter.h"
 #include "shell/update/UpdateStage.h"
 #include "shell/update/UpdaterHander.h"
@@ -71,11 +72,7 @@ class XUpdater {
                                    float currentSpeed);
 
  private:
-  // The files still to download in one run and the failed attempts.
-  struct DownloadQueue {
-    std::deque<std::shared_ptr<XChecklist::File>> needDownloadFiles;
-    std::vector<std::shared_ptr<XChecklist::File>> unDownloadFileList;
-  };
+  using DownloadQueue = DownloadRun::Queue;
   enum class Answer { Pending, Accepted, Refused };
   // What an update will do, worked out off the main thread from the server checklist and the disk.
   struct UpdatePlan {
@@ -95,7 +92,7 @@ class XUpdater {
   static engine::Task _UpdateResource();
   // Files that the run installs are added to the plan's listing.
   static engine::Task _DownloadBaseResourceList(std::shared_ptr<UpdatePlan> plan);
-  // Downloads every file of the queue, several at once, with the reports, retries and questions of a run.
+  // Downloads every file of the queue, several at once (DownloadRun), with the reports and questions of a run.
   static engine::Task _DownloadResourceFiles(std::shared_ptr<DownloadQueue> queue,
                                              std::shared_ptr<XChecklistStorage::Listing> onDisk);
   static engine::Task _DoDwonloadMods(std::vector<std::string> bundleNames);

@@ -20,18 +20,18 @@ class RecordingReceiver : public http::DownloadReceiver {
  public:
   using DownloadReceiver::DownloadReceiver;
 
-  bool receiveHead(const http::ResponseHead& head) override {
+  bool ReceiveHead(const http::ResponseHead& head) override {
     calls.push_back("head " + std::to_string(head.status));
     return acceptHead;
   }
-  void receiveContentLength(uint64_t length) override { calls.push_back("length " + std::to_string(length)); }
-  bool receiveData(std::string_view chunk) override {
+  void ReceiveContentLength(uint64_t length) override { calls.push_back("length " + std::to_string(length)); }
+  bool ReceiveData(std::string_view chunk) override {
     if (calls.empty() || calls.back() != "data") calls.push_back("data");
     chunkSizes.push_back(chunk.size());
     data.append(chunk);
     return data.size() < stopAfter;
   }
-  void completeContent() override { calls.push_back("complete"); }
+  void CompleteContent() override { calls.push_back("complete"); }
 
   bool acceptHead = true;
   size_t stopAfter = static_cast<size_t>(-1);

@@ -43,7 +43,7 @@ TEST(XChecklist, RecordsAreSharedWithTheConfigTheyCameFrom) {
       R"({"bundles":[{"name":"b","location":2}],"scripts":[{"name":"s"}],"version":9})");
   ASSERT_TRUE(config);
   auto checklist = XChecklist::CreateEmpty();
-  ASSERT_TRUE(checklist->ParseContent(*config));
+  ASSERT_TRUE(checklist->_ParseContent(*config));
   EXPECT_EQ(checklist->Version(), 9);
   EXPECT_EQ(checklist->GetPack("b"), config->bundles[0]);
   EXPECT_EQ(checklist->GetScript("s"), config->scripts[0]);

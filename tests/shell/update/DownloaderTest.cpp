@@ -136,12 +136,12 @@ TEST_F(DownloaderTest, HandlerCountsTheBytesAlreadyOnDiskAndReplacesTheTarget) {
   head.status = 206;
   head.headers.add("Content-Range", "bytes 1000-1499/1500");
   head.contentLength = 500;
-  ASSERT_TRUE(handler.receiveHead(head));
-  handler.receiveContentLength(500);
+  ASSERT_TRUE(handler.ReceiveHead(head));
+  handler.ReceiveContentLength(500);
   EXPECT_EQ(handler.sumLength(), 1500);
-  ASSERT_TRUE(handler.receiveData(std::string(500, 'b')));
+  ASSERT_TRUE(handler.ReceiveData(std::string(500, 'b')));
   EXPECT_EQ(handler.downloadProgress(), 1.0);
-  handler.completeContent();
+  handler.CompleteContent();
   EXPECT_TRUE(handler.IsDone());
   EXPECT_EQ(readFile(dir / "app.apk"), std::string(1000, 'a') + std::string(500, 'b'));
   EXPECT_FALSE(fs::exists(dir / "app.temp"));
@@ -170,14 +170,14 @@ TEST_F(DownloaderTest, HandlerRefusesRepliesThatDoNotContinueTheFile) {
     http::ResponseHead head;
     head.status = c.status;
     if (!c.contentRange.empty()) head.headers.add("Content-Range", c.contentRange);
-    EXPECT_EQ(handler.receiveHead(head), c.accepted);
+    EXPECT_EQ(handler.ReceiveHead(head), c.accepted);
     EXPECT_EQ(handler.nowLength(), c.nowLength);
     EXPECT_EQ(DownloadFileHandler::GetFileLength(dir / "f.temp"), c.nowLength);
   }
   // The cap holds whatever the reply announces.
   DownloadFileHandler capped(dir.path(), "g.bin", 100);
-  EXPECT_TRUE(capped.receiveData(std::string(100, 'x')));
-  EXPECT_FALSE(capped.receiveData("y"));
+  EXPECT_TRUE(capped.ReceiveData(std::string(100, 'x')));
+  EXPECT_FALSE(capped.ReceiveData("y"));
 }
 
 // ---- HttpDownloadHelper ----

@@ -448,7 +448,7 @@ TEST_F(XUpdaterTest, ModBundlesWaitAsUndownloadUntilTheyAreAskedFor) {
 TEST_F(XUpdaterTest, ModDownloadsWithNothingToFetchOrNoChecklist) {
   // Nothing to fetch: saved and finished at once.
   shell::XLoader::CurrentCheckList = XChecklist::CreateEmpty();
-  ASSERT_TRUE(shell::XLoader::CurrentCheckList->ParseContent(makeConfig(3, {Content::bundle("base", "b")})));
+  ASSERT_TRUE(shell::XLoader::CurrentCheckList->_ParseContent(makeConfig(3, {Content::bundle("base", "b")})));
   run.beginDownloadMods({"base"});
   ASSERT_TRUE(run.runToEnd(world));
   EXPECT_EQ(run.stages(), std::vector<UpdateStage>{UpdateStage::Finish});
@@ -600,7 +600,7 @@ TEST_F(XUpdaterTest, ARunCanBeginFromAnyCallbackAndAHandlerServesRunAfterRun) {
 
 TEST_F(XUpdaterTest, ModDownloadsReportFromTheNextFrame) {
   shell::XLoader::CurrentCheckList = XChecklist::CreateEmpty();
-  ASSERT_TRUE(shell::XLoader::CurrentCheckList->ParseContent(makeConfig(3, {Content::bundle("base", "b")})));
+  ASSERT_TRUE(shell::XLoader::CurrentCheckList->_ParseContent(makeConfig(3, {Content::bundle("base", "b")})));
   run.beginDownloadMods({"base"});
   // Nothing was reported inside the call, where Lua could not yet hear it.
   EXPECT_TRUE(run.stages().empty());
