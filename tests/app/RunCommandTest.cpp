@@ -69,6 +69,23 @@ TEST_F(GameshellRunCommand, LogLevelHoldsForTheWholeRun) {
   }
 }
 
+TEST_F(GameshellRunCommand, AnUpdateThatEndsInLagNetSaysWhyInAWarningRun) {
+  const fs::path package = project("offline", R"({"version": 1})",
+                                   "local h = CS.UpdaterHander()\n"
+                                   "h.onUpdateStageChanged = function(stage)\n"
+                                   "  if stage == CS.XUpdater.UpdateStage.LagNet then CS.Application.Quit() end\n"
+                                   "end\n"
+                                   "CS.XUpdater.BeginUpdate(h, 2, false)\n");
+  // Nothing listens on the discard port of the loopback address: the gateway cannot be reached.
+  const Outcome run = gameshell({"run", "--package", package.string(), "--data", dir / "data", "--gateway",
+                                 "http://127.0.0.1:9/", "--log-level", "warning", "--seconds", "20"});
+  EXPECT_EQ(run.status, 0) << run.err;
+  EXPECT_NE(run.err.find("[W] [XUpdater] the run ends in LagNet: the gateway file could not be fetched, read or "
+                         "trusted from http://127.0.0.1:9/"),
+            std::string::npos)
+      << run.err;
+}
+
 TEST_F(GameshellRunCommand, TwoGamesKeepTheirDataApart) {
   const std::string entry = "CS.GamePrefs.SaveInt('launches', CS.GamePrefs.GetInt('launches', 0) + 1)\n"
                             "print('launches ' .. CS.GamePrefs.GetInt('launches', 0))\n"

@@ -120,21 +120,28 @@ void XUpdater::_Report(UpdateStage stage, float progress, const std::string& inf
   if (_updaterHander) _updaterHander->HandleProgressUI(stage, progress, info);
 }
 
-void XUpdater::_PostError(UpdateStage stage) {
+void XUpdater::_SayWhy(UpdateStage stage, std::string_view reason) {
+  if (stage != UpdateStage::LagNet) return;
+  engine::Debug::LogWarning("[XUpdater] the run ends in LagNet: {0}", reason.empty() ? "no reason was given" : reason);
+}
+
+void XUpdater::_PostError(UpdateStage stage, std::string_view reason) {
   if (_has_error) return;
   _has_error = true;
+  _SayWhy(stage, reason);
   _Report(stage, 1, "");
 }
 
-void XUpdater::_PostErrorAtProgress(UpdateStage stage) {
+void XUpdater::_PostErrorAtProgress(UpdateStage stage, std::string_view reason) {
   if (_has_error) return;
   _has_error = true;
+  _SayWhy(stage, reason);
   _Report(stage, _updaterHander ? _updaterHander->progress : 0, "");
 }
 
 void XUpdater::_Unexpected(const char* step, const std::exception& e) {
   engine::Debug::LogException(fmt::format("[XUpdater.{0}] {1}", step, e.what()));
-  _PostErrorAtProgress(UpdateStage::LagNet);
+  _PostErrorAtProgress(UpdateStage::LagNet, fmt::format("{0} failed: {1}", step, e.what()));
 }
 
 std::string XUpdater::_resourceRoot() {
@@ -195,7 +202,7 @@ engine::Task XUpdater::_DoUpdate(bool verifyLocalChecklist) {
     if (!minAppVersion) {
       engine::Debug::LogError("[XUpdater._DoUpdate] the gateway's minAppVersion '{0}' is not a version",
                               gw->minAppVersion().value_or(""));
-      _PostErrorAtProgress(UpdateStage::LagNet);
+      _PostErrorAtProgress(UpdateStage::LagNet, "the gateway's minAppVersion is not a version");
       co_return;
     }
     if (MyAppInfo::appVersionCode() < *minAppVersion) {
@@ -217,7 +224,7 @@ engine::Task XUpdater::_DoUpdate(bool verifyLocalChecklist) {
     if (ContentTrust::Enabled() && gw->resVersion() < _templocalChecklist->Version()) {
       engine::Debug::LogError("[XUpdater._DoUpdate] refused the gateway's version {0}: the installed content is of {1}",
                               gw->resVersion(), _templocalChecklist->Version());
-      _PostError(UpdateStage::LagNet);
+      _PostError(UpdateStage::LagNet, "the gateway offers content older than the installed one");
       co_return;
     }
     // Damaged files come again even when the version has not changed.
@@ -252,7 +259,7 @@ engine::Task XUpdater::_FetchlocalChecklist(bool verifyLocalChecklist) {
     auto shipped = shippedText ? XChecklist::CreateFromData(std::move(*shippedText)) : nullptr;
     if (!shipped) {
       engine::Debug::LogError("[XUpdater._FetchlocalChecklist] the shipped checklist cannot be read: {0}", shippedPath);
-      _PostErrorAtProgress(UpdateStage::LagNet);
+      _PostErrorAtProgress(UpdateStage::LagNet, "the shipped checklist cannot be read");
       co_return;
     }
     _templocalChecklist = shipped;
@@ -282,7 +289,7 @@ engine::Task XUpdater::_FetchRemoteGateway() {
       StepTask request(gw->MakeRequest(_httpTimeout));
       if (!request.done()) co_await request.handle();
     }
-    if (!gw->Success()) _PostError(UpdateStage::LagNet);
+    if (!gw->Success()) _PostError(UpdateStage::LagNet, "the gateway file could not be fetched, read or trusted from " + MyAppInfo::gatewayRoot);
   } catch (const std::exception& e) {
     _Unexpected("_FetchRemoteGateway", e);
   }
@@ -297,7 +304,7 @@ engine::Task XUpdater::_UpdateResource() {
     if (!http::urls::isWeb(root)) {
       // A gateway may send the client to another server, never to its own files.
       engine::Debug::LogError("[XUpdater._UpdateResource] refused the resource root {0}: only http and https", root);
-      _PostErrorAtProgress(UpdateStage::LagNet);
+      _PostErrorAtProgress(UpdateStage::LagNet, "the resource root is not an http or https address");
       co_return;
     }
     const int32_t announced = gw->resVersion();
@@ -320,7 +327,7 @@ engine::Task XUpdater::_UpdateResource() {
 
     if (!request->succeeded()) {
       engine::Debug::Log("XUpdater._UpdateResource: fetch Checklist failed. {0}", request->error());
-      _PostError(UpdateStage::LagNet);
+      _PostError(UpdateStage::LagNet, "the server checklist could not be fetched: " + request->error());
     } else {
       if (ContentTrust::Enabled()) {
         auto refusal = std::make_shared<std::string>();
@@ -331,7 +338,7 @@ engine::Task XUpdater::_UpdateResource() {
         }
         if (!refusal->empty()) {
           engine::Debug::LogError("XUpdater._UpdateResource: refused the checklist. {0}", *refusal);
-          _PostError(UpdateStage::LagNet);
+          _PostError(UpdateStage::LagNet, "the server checklist was refused: " + *refusal);
           co_return;
         }
       }
@@ -370,7 +377,7 @@ engine::Task XUpdater::_UpdateResource() {
       }
       if (!plan->config) {
         engine::Debug::Log("XUpdater._UpdateResource: parse checklist failed. {0}\n{1}", withoutQuery(url), plan->error);
-        _PostError(UpdateStage::LagNet);
+        _PostError(UpdateStage::LagNet, "the server checklist could not be read: " + plan->error);
       } else if (!_has_error) {
         StepTask download(_DownloadBaseResourceList(plan));
         if (!download.done()) co_await download.handle();
@@ -507,7 +514,7 @@ engine::Task XUpdater::_DownloadBaseResourceList(std::shared_ptr<UpdatePlan> pla
           if (!ask.done()) co_await ask.handle();
         }
         if (*answer != Answer::Accepted) {
-          _PostError(UpdateStage::LagNet);
+          _PostError(UpdateStage::LagNet, "the player declined the download");
           co_return;
         }
       }
@@ -542,7 +549,7 @@ engine::Task XUpdater::_DownloadBaseResourceList(std::shared_ptr<UpdatePlan> pla
                               *error);
     }
     if (*saved != 2) {
-      _PostErrorAtProgress(UpdateStage::LagNet);
+      _PostErrorAtProgress(UpdateStage::LagNet, "the downloaded checklist could not be saved");
       co_return;
     }
     GamePrefs::SaveInt(externalCheckListDependAppVersionPrefKey, MyAppInfo::appVersionCode());
@@ -580,7 +587,7 @@ engine::Task XUpdater::_DownloadResourceFiles(std::shared_ptr<DownloadQueue> que
       auto ended = run.Collect();
       for (const auto& done : ended) {
         if (!run.Settle(done)) {
-          _PostError(UpdateStage::LagNet);
+          _PostError(UpdateStage::LagNet, "a downloaded file differs from its record");
           co_return;
         }
         run.Measure();
@@ -598,7 +605,7 @@ engine::Task XUpdater::_DownloadResourceFiles(std::shared_ptr<DownloadQueue> que
           if (!ask.done()) co_await ask.handle();
         }
         if (*answer != Answer::Accepted) {
-          _PostError(UpdateStage::LagNet);
+          _PostError(UpdateStage::LagNet, "downloads kept failing and the player declined to retry");
           co_return;
         }
         run.RetryAfterAnswer();
@@ -636,7 +643,7 @@ engine::Task XUpdater::_DoDwonloadMods(std::vector<std::string> bundleNames) {
     auto current = XLoader::CurrentCheckList;
     if (!current) {
       engine::Debug::LogError("Error");
-      _PostError(UpdateStage::LagNet);
+      _PostError(UpdateStage::LagNet, "no checklist is current");
       co_return;
     }
     auto onDisk = std::make_shared<XChecklistStorage::Listing>();
@@ -680,7 +687,7 @@ engine::Task XUpdater::_DoDwonloadMods(std::vector<std::string> bundleNames) {
     engine::Debug::Log("[XUpdater._DoDwonloadMods] Download complete");
     for (const auto& bundle : fetched) bundle->location = Location::Data;
     if (!current->Save(_InstalledChecklistPath(), false)) {
-      _PostErrorAtProgress(UpdateStage::LagNet);
+      _PostErrorAtProgress(UpdateStage::LagNet, "the checklist could not be saved");
       co_return;
     }
     GamePrefs::SaveInt(externalCheckListDependAppVersionPrefKey, MyAppInfo::appVersionCode());

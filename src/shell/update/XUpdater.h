@@ -5,6 +5,7 @@
 #include <deque>
 #include <memory>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "platform/engine/Task.h"
@@ -115,10 +116,12 @@ class XUpdater {
   static void _Stop(const std::shared_ptr<UpdaterHander>& next);
   static void _Report(UpdateStage stage, float progress, const std::string& info);
   // The first error of a run, reported with progress 1 as the player is told of a failed connection.
-  static void _PostError(UpdateStage stage);
+  static void _PostError(UpdateStage stage, std::string_view reason = {});
   // A failure of the shell's own that the driver's list of failures does not name (a setting it refuses, a
   // save that failed, a step that threw): reported once like _PostError, with the progress the run reached.
-  static void _PostErrorAtProgress(UpdateStage stage);
+  static void _PostErrorAtProgress(UpdateStage stage, std::string_view reason = {});
+  // A LagNet names its reason in a warning line (seen with --log-level warning or info).
+  static void _SayWhy(UpdateStage stage, std::string_view reason);
   // A failure nobody foresaw inside a step: logged, and the run ends with LagNet.
   static void _Unexpected(const char* step, const std::exception& e);
   static std::string _resourceRoot();

@@ -350,28 +350,29 @@ TEST_F(XUpdaterTest, GatewayAndChecklistFailuresEndWithLagNetAndLeaveNoChecklist
     const char* name;
     std::function<void(ContentServer&)> breakIt;
     std::string logLine;
+    std::string reason;  // what the warning line at LagNet names
     float progress = 1;  // as a failed connection; a failure of the shell's own says how far the run came
   };
   const std::string checklist = "/android2/checklist.2";
   const std::vector<Case> cases = {
       {"gateway status", [](ContentServer& s) { s.http().route("/brightmoor_entrance.json", Route::error(500)); },
-       "JsonGatewayAdapter.MakeRequest failed. "},
+       "JsonGatewayAdapter.MakeRequest failed. ", "the gateway file could not be fetched, read or trusted from http://"},
       {"gateway not JSON", [](ContentServer& s) { s.gateway("<html>maintenance</html>"); },
-       "JsonGatewayAdapter.MakeRequest Exception : "},
+       "JsonGatewayAdapter.MakeRequest Exception : ", "the gateway file could not be fetched"},
       {"gateway without a section", [](ContentServer& s) { s.gateway("{\"iOS\": {\"resVersion\": 2}}"); },
-       "JsonGatewayAdapter.MakeRequest Exception : "},
+       "JsonGatewayAdapter.MakeRequest Exception : ", "the gateway file could not be fetched"},
       {"checklist missing", [&](ContentServer& s) { s.http().route(checklist, Route::error(404)); },
-       "XUpdater._UpdateResource: fetch Checklist failed. "},
+       "XUpdater._UpdateResource: fetch Checklist failed. ", "the server checklist could not be fetched: "},
       {"checklist not JSON", [&](ContentServer& s) { s.http().route(checklist, Route::ok("{\"version\": ")); },
-       "XUpdater._UpdateResource: parse checklist failed. "},
+       "XUpdater._UpdateResource: parse checklist failed. ", "the server checklist could not be read: "},
       {"checklist with an unsafe name",
        [&](ContentServer& s) {
          s.http().route(checklist, Route::ok("{\"version\":2,\"bundles\":[],\"scripts\":[{\"name\":\"../evil\","
                                              "\"checksum\":1,\"location\":1,\"size\":3}]}"));
        },
-       "XUpdater._UpdateResource: parse checklist failed. "},
+       "XUpdater._UpdateResource: parse checklist failed. ", "the server checklist could not be read: "},
       {"unreadable minAppVersion", [](ContentServer& s) { s.gateway(gatewayJson(2, "\"minAppVersion\": \"one.two\"")); },
-       "[XUpdater._DoUpdate]", 0},
+       "[XUpdater._DoUpdate]", "the gateway's minAppVersion is not a version", 0},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
@@ -386,6 +387,7 @@ TEST_F(XUpdaterTest, GatewayAndChecklistFailuresEndWithLagNetAndLeaveNoChecklist
     EXPECT_EQ(update.finalStage(), UpdateStage::LagNet);
     EXPECT_EQ(update.reports().back().progress, c.progress);
     EXPECT_TRUE(log.contains(c.logLine)) << c.logLine;
+    EXPECT_TRUE(log.contains("[XUpdater] the run ends in LagNet: " + c.reason)) << c.reason;
     EXPECT_FALSE(fs::exists(installedPath()));
     EXPECT_FALSE(fs::exists(Content::script("main", "new").persistentPath()));
     log.clear();
