@@ -103,9 +103,11 @@ uint64_t NetworkLibrary::generation() { return generationCounter(); }
 void NetworkLibrary::reset() {
   State& s = state();
   if (s.handle) {
-    // The library's own statics go with it; a connection it still holds is closed on the way.
+    // Its connection is closed; the library itself stays mapped, as a process keeps what it loaded (its
+    // own singletons live there), and the next open finds it again.
     if (auto close = reinterpret_cast<void (*)()>(::dlsym(s.handle, "CConnectionMgr_closeConnection"))) close();
-    ::dlclose(s.handle);
+    static std::vector<void*> kept;
+    kept.push_back(s.handle);
   }
   s = State{};
   ++generationCounter();

@@ -495,12 +495,6 @@ engine::Task XUpdater::_DownloadBaseResourceList(std::shared_ptr<UpdatePlan> pla
     if (queue->needDownloadFiles.empty()) {
       engine::Debug::Log("[XUpdater._DownloadResourceList] Diff count = 0");
     } else {
-      auto fits = std::make_shared<bool>(false);
-      {
-        StepTask space(_CheckDiskSpace(queue, "XUpdater._DownloadResourceList", fits));
-        if (!space.done()) co_await space.handle();
-      }
-      if (!*fits) co_return;
       _BeginDownloadRun(*hander, *queue, "XUpdater._DownloadResourceList");
 
       ComfirmState question = ComfirmState::NONE;
@@ -518,6 +512,13 @@ engine::Task XUpdater::_DownloadBaseResourceList(std::shared_ptr<UpdatePlan> pla
           co_return;
         }
       }
+      // After the question: the player hears the size first, and a declined download needs no room.
+      auto fits = std::make_shared<bool>(false);
+      {
+        StepTask space(_CheckDiskSpace(queue, "XUpdater._DownloadResourceList", fits));
+        if (!space.done()) co_await space.handle();
+      }
+      if (!*fits) co_return;
 
       hander->progress = 0;
       {
