@@ -28,6 +28,13 @@ State& state() {
   return s;
 }
 
+// Libraries a reset let go of. They stay mapped, as a process keeps what it loaded (their singletons live
+// there), but a later open must not take one of them for a copy on the system's library path.
+std::set<void*>& kept() {
+  static std::set<void*> handles;
+  return handles;
+}
+
 uint64_t& generationCounter() {
   static uint64_t generation = 1;
   return generation;
@@ -64,8 +71,18 @@ void* open() {
     // Said here, since a library found further on would otherwise stand in for this one unnoticed.
     engine::Debug::LogError("[Network] cannot load {0}: {1}", path, lastError);
   }
-  if ((s.handle = ::dlopen(file.c_str(), RTLD_NOW | RTLD_LOCAL))) return s.handle;
-  if (lastError.empty()) lastError = ::dlerror();
+  if (void* loaded = ::dlopen(file.c_str(), RTLD_NOW | RTLD_LOCAL | RTLD_NOLOAD); loaded && kept().count(loaded)) {
+    ::dlclose(loaded);  // only the copy a reset let go of: a new process would not find it here
+    if (lastError.empty()) lastError = file + ": cannot open shared object file: No such file or directory";
+  } else if (loaded) {
+    return s.handle = loaded;
+  } else if ((s.handle = ::dlopen(file.c_str(), RTLD_NOW | RTLD_LOCAL))) {
+    return s.handle;
+  }
+  if (lastError.empty()) {
+    const char* why = ::dlerror();
+    lastError = why ? why : "not found";
+  }
   for (const auto& folder : NetworkLibrary::searchPath()) tried += (tried.empty() ? "" : ", ") + folder;
   s.failed = true;
   engine::Debug::LogError("[Network] cannot load {0} ({1}) from {2} or the system's library path: {3}", kLibraryName,
@@ -106,8 +123,7 @@ void NetworkLibrary::reset() {
     // Its connection is closed; the library itself stays mapped, as a process keeps what it loaded (its
     // own singletons live there), and the next open finds it again.
     if (auto close = reinterpret_cast<void (*)()>(::dlsym(s.handle, "CConnectionMgr_closeConnection"))) close();
-    static std::vector<void*> kept;
-    kept.push_back(s.handle);
+    kept().insert(s.handle);
   }
   s = State{};
   ++generationCounter();
