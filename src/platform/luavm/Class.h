@@ -1,11 +1,13 @@
 #pragma once
 
+#include <cstddef>
 #include <initializer_list>
 #include <memory>
 #include <string>
 #include <type_traits>
 #include <utility>
 
+#include "platform/engine/EnumNames.h"
 #include "platform/luavm/ClassRegistry.h"
 #include "platform/luavm/OverloadSet.h"
 #include "platform/luavm/Trampoline.h"
@@ -112,13 +114,20 @@ class Class {
   Class& enumeration(const std::string& name, std::initializer_list<std::pair<const char*, E>> values) {
     std::vector<std::pair<std::string, lua_Integer>> entries;
     for (const auto& [key, value] : values) entries.emplace_back(key, static_cast<lua_Integer>(value));
-    for (auto& e : info_.enumerations) {
-      if (e.first == name) {
-        e.second = std::move(entries);
-        return *this;
-      }
-    }
-    info_.enumerations.emplace_back(name, std::move(entries));
+    return addEnumeration(name, std::move(entries));
+  }
+  // The same from the enumeration's own table of names.
+  template <class E, size_t N>
+  Class& enumeration(const std::string& name, const engine::EnumNames<E, N>& names) {
+    std::vector<std::pair<std::string, lua_Integer>> entries;
+    for (const auto& entry : names) entries.emplace_back(entry.name, static_cast<lua_Integer>(entry.value));
+    return addEnumeration(name, std::move(entries));
+  }
+
+  // Every value of an enumeration's table as a constant on the class table: CS.Name.Member.
+  template <class E, size_t N>
+  Class& constants(const engine::EnumNames<E, N>& names) {
+    for (const auto& entry : names) constant(entry.name, entry.value);
     return *this;
   }
 
@@ -208,6 +217,17 @@ class Class {
     Member& m = map[name];
     m.functions.reset();
     m.property = std::make_unique<Property>(Property{get, set, name, info_.name, type});
+  }
+
+  Class& addEnumeration(const std::string& name, std::vector<std::pair<std::string, lua_Integer>> entries) {
+    for (auto& e : info_.enumerations) {
+      if (e.first == name) {
+        e.second = std::move(entries);
+        return *this;
+      }
+    }
+    info_.enumerations.emplace_back(name, std::move(entries));
+    return *this;
   }
 
   ClassInfo& info_;

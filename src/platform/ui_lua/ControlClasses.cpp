@@ -49,7 +49,6 @@ std::shared_ptr<ScrollEvent> scrollChanged(ScrollRect& s) {
 }  // namespace
 
 void describeControlClasses() {
-  using Transition = Selectable::Transition;
   component<Selectable>("Selectable")
       .property<&Selectable::interactable, &Selectable::setInteractable>("interactable")
       .method<&Selectable::IsInteractable>("IsInteractable")
@@ -58,9 +57,7 @@ void describeControlClasses() {
       .property<&Selectable::targetGraphic, &Selectable::setTargetGraphic>("targetGraphic")
       .property<&Selectable::image>("image")
       .method<&Selectable::Select>("Select")
-      .enumeration<Transition>("Transition", {{"None", Transition::None},
-                                              {"ColorTint", Transition::ColorTint},
-                                              {"SpriteSwap", Transition::SpriteSwap}});
+      .enumeration("Transition", Selectable::kTransitionNames);
 
   describeEvent<Button>("Button.ClickEvent");
   component<Button, Selectable>("Button").property<&onClick>("onClick");
@@ -79,7 +76,6 @@ void describeControlClasses() {
       .method<&ToggleGroup::ActiveToggles>("ActiveToggles")
       .method<&setAllTogglesOff>("SetAllTogglesOff");
 
-  using Movement = ScrollRect::MovementType;
   describeEvent<ScrollRect, glm::vec2>("ScrollRect.ValueChangedEvent");
   component<ScrollRect>("ScrollRect")
       .property<&ScrollRect::content, &ScrollRect::setContent>("content")
@@ -98,9 +94,7 @@ void describeControlClasses() {
       .property<&ScrollRect::isDragging>("isDragging")
       .method<&ScrollRect::StopMovement>("StopMovement")
       .property<&scrollChanged>("onValueChanged")
-      .enumeration<Movement>("MovementType", {{"Unrestricted", Movement::Unrestricted},
-                                              {"Elastic", Movement::Elastic},
-                                              {"Clamped", Movement::Clamped}});
+      .enumeration("MovementType", ScrollRect::kMovementTypeNames);
 }
 
 }  // namespace uilua

@@ -85,7 +85,6 @@ void describeEventClasses() {
       .method<&BaseEventData::Reset>("Reset")
       .property<&BaseEventData::selectedObject>("selectedObject");
 
-  using Button = PointerEventData::InputButton;
   luavm::Class<PointerEventData>("PointerEventData")
       .base<BaseEventData>()
       .factory<&newPointerData>()
@@ -110,7 +109,7 @@ void describeEventClasses() {
       .property<&currentRaycastObject>("currentRaycastObject")
       .method<&isPointerMoving>("IsPointerMoving")
       .method<&isScrolling>("IsScrolling")
-      .enumeration<Button>("InputButton", {{"Left", Button::Left}, {"Right", Button::Right}, {"Middle", Button::Middle}});
+      .enumeration("InputButton", PointerEventData::kInputButtonNames);
 
   luavm::Class<ui::BaseRaycaster>("BaseRaycaster").base<engine::Component>().base<engine::Object>();
   luavm::Class<GraphicRaycaster>("GraphicRaycaster")
@@ -125,24 +124,7 @@ void describeEventClasses() {
       .base<engine::Component>()
       .base<engine::Object>()
       .method<&triggerCallback>("Callback");
-  using T = ui::EventType;
-  luavm::Class<T>("EventTriggerType")
-      .constant("PointerEnter", T::PointerEnter)
-      .constant("PointerExit", T::PointerExit)
-      .constant("PointerDown", T::PointerDown)
-      .constant("PointerUp", T::PointerUp)
-      .constant("PointerClick", T::PointerClick)
-      .constant("InitializePotentialDrag", T::InitializePotentialDrag)
-      .constant("BeginDrag", T::BeginDrag)
-      .constant("Drag", T::Drag)
-      .constant("EndDrag", T::EndDrag)
-      .constant("Drop", T::Drop)
-      .constant("Scroll", T::Scroll)
-      .constant("UpdateSelected", T::UpdateSelected)
-      .constant("Select", T::Select)
-      .constant("Deselect", T::Deselect)
-      .constant("Submit", T::Submit)
-      .constant("Cancel", T::Cancel);
+  luavm::Class<ui::EventType>("EventTriggerType").constants(ui::kEventTypeNames);
 }
 
 }  // namespace uilua

@@ -143,7 +143,6 @@ void describeRenderClasses() {
       .method<&engine::Material::GetTexture>("GetTexture")
       .method<&setTexture>("SetTexture");
 
-  using Flags = engine::CameraClearFlags;
   luavm::Class<Camera>("Camera")
       .base<engine::Component>()
       .base<engine::Object>()
@@ -154,11 +153,7 @@ void describeRenderClasses() {
       .property<&Camera::backgroundColor, &Camera::setBackgroundColor>("backgroundColor")
       .property<&Camera::orthographicSize, &Camera::setOrthographicSize>("orthographicSize")
       .property<&Camera::clearFlags, &Camera::setClearFlags>("clearFlags");
-  luavm::Class<Flags>("CameraClearFlags")
-      .constant("Skybox", Flags::Skybox)
-      .constant("SolidColor", Flags::SolidColor)
-      .constant("Depth", Flags::Depth)
-      .constant("Nothing", Flags::Nothing);
+  luavm::Class<engine::CameraClearFlags>("CameraClearFlags").constants(engine::kCameraClearFlagsNames);
 }
 
 }  // namespace uilua

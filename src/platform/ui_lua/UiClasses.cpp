@@ -111,7 +111,6 @@ void describeLayers() {
 }
 
 void describeRectTransform() {
-  using Axis = RectTransform::Axis;
   component<RectTransform>("RectTransform")
       .property<&RectTransform::anchorMin, &RectTransform::setAnchorMin>("anchorMin")
       .property<&RectTransform::anchorMax, &RectTransform::setAnchorMax>("anchorMax")
@@ -133,16 +132,13 @@ void describeRectTransform() {
       .property<&rtChildCount>("childCount")
       .method<&rtChild>("GetChild")
       .method<&rtFind>("Find")
-      .enumeration<Axis>("Axis", {{"Horizontal", Axis::Horizontal}, {"Vertical", Axis::Vertical}});
+      .enumeration("Axis", RectTransform::kAxisNames);
   luavm::Class<engine::Transform>("Transform").method<&setParentRect>("SetParent");
 }
 
 void describeCanvases() {
   using ui::RenderMode;
-  luavm::Class<RenderMode>("RenderMode")
-      .constant("ScreenSpaceOverlay", RenderMode::ScreenSpaceOverlay)
-      .constant("ScreenSpaceCamera", RenderMode::ScreenSpaceCamera)
-      .constant("WorldSpace", RenderMode::WorldSpace);
+  luavm::Class<RenderMode>("RenderMode").constants(ui::kRenderModeNames);
   component<Canvas>("Canvas")
       .property<&Canvas::renderMode, &Canvas::setRenderMode>("renderMode")
       .property<&Canvas::worldCamera, &Canvas::setWorldCamera>("worldCamera")
@@ -155,8 +151,6 @@ void describeCanvases() {
       .property<&Canvas::rootCanvas>("rootCanvas")
       .function<&Canvas::ForceUpdateCanvases>("ForceUpdateCanvases");
 
-  using Scale = CanvasScaler::ScaleMode;
-  using Match = CanvasScaler::ScreenMatchMode;
   component<CanvasScaler>("CanvasScaler")
       .property<&CanvasScaler::uiScaleMode, &CanvasScaler::setUiScaleMode>("uiScaleMode")
       .property<&CanvasScaler::screenMatchMode, &CanvasScaler::setScreenMatchMode>("screenMatchMode")
@@ -164,11 +158,8 @@ void describeCanvases() {
       .property<&CanvasScaler::matchWidthOrHeight, &CanvasScaler::setMatchWidthOrHeight>("matchWidthOrHeight")
       .property<&CanvasScaler::scaleFactor, &CanvasScaler::setScaleFactor>("scaleFactor")
       .property<&CanvasScaler::referencePixelsPerUnit, &CanvasScaler::setReferencePixelsPerUnit>("referencePixelsPerUnit")
-      .enumeration<Scale>("ScaleMode", {{"ConstantPixelSize", Scale::ConstantPixelSize},
-                                        {"ScaleWithScreenSize", Scale::ScaleWithScreenSize}})
-      .enumeration<Match>("ScreenMatchMode", {{"MatchWidthOrHeight", Match::MatchWidthOrHeight},
-                                              {"Expand", Match::Expand},
-                                              {"Shrink", Match::Shrink}});
+      .enumeration("ScaleMode", CanvasScaler::kScaleModeNames)
+      .enumeration("ScreenMatchMode", CanvasScaler::kScreenMatchModeNames);
 
   component<CanvasGroup>("CanvasGroup")
       .property<&CanvasGroup::alpha, &CanvasGroup::setAlpha>("alpha")

@@ -21,7 +21,7 @@ using Context = engine::AssetLoadContext;
 
 bool readNumberLabel(NumberGradualUpdate& n, const Json& f, Context& c) {
   const char* type = "NumberGradualUpdate";
-  bool ok = readChoice(f, c, type, "format", {"None", "Abbrevation", "Comma"}, n.format);
+  bool ok = readChoice(f, c, type, "format", NumberGradualUpdate::kFormatNames, n.format);
   ok = readFlags(f, c, type, {{"showCapacity", &n.showCapacity}}) && ok;
   ok = readNumber(f, c, type, "maxUpdateTime", n.maxUpdateTime) && ok;
   return readPath(f, c, type, "popResponeTranform", n.popPath) && ok;
@@ -32,19 +32,13 @@ bool readBatchColor(ButtonBatchColor& b, const Json& f, Context& c) {
 }
 
 bool readAnimButton(AnimButton& b, const Json& f, Context& c) {
-  bool ok = readChoice(f, c, "AnimButton", "buttonAnimType", {"None", "Elastic", "Back"}, b.buttonAnimType);
+  bool ok = readChoice(f, c, "AnimButton", "buttonAnimType", AnimButton::kButtonAnimationtypeNames, b.buttonAnimType);
   return readPath(f, c, "AnimButton", "target", b.targetPath) && ok;
 }
 
 bool readDoRotate(DoRotate& r, const Json& f, Context& c) {
   bool ok = readNumber(f, c, "DoRotate", "speed", r.speed);
-  return readChoice(f, c, "DoRotate", "ease",
-                    {"Linear", "InSine", "OutSine", "InOutSine", "InQuad", "OutQuad", "InOutQuad", "InCubic",
-                     "OutCubic", "InOutCubic", "InQuart", "OutQuart", "InOutQuart", "InQuint", "OutQuint",
-                     "InOutQuint", "InExpo", "OutExpo", "InOutExpo", "InCirc", "OutCirc", "InOutCirc", "InElastic",
-                     "OutElastic", "InOutElastic", "InBack", "OutBack", "InOutBack", "InBounce", "OutBounce",
-                     "InOutBounce"},
-                    r.ease) && ok;
+  return readChoice(f, c, "DoRotate", "ease", tween::kEaseNames, r.ease) && ok;
 }
 
 bool readLoadingTip(PanelLoadingTip& p, const Json& f, Context& c) {

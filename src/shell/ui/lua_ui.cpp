@@ -47,9 +47,7 @@ void describeVirtualList() {
   luavm::Class<L>("VirtualList")
       .base<engine::Component>()
       .base<engine::Object>()
-      .enumeration<L::VirtualListLayoutType>(
-          "VirtualListLayoutType",
-          {{"Horizontal", L::VirtualListLayoutType::Horizontal}, {"Vertical", L::VirtualListLayoutType::Vertical}})
+      .enumeration("VirtualListLayoutType", L::kLayoutTypeNames)
       .method<&L::SetDelegate>("SetDelegate")
       .method<&L::Fill>("Fill")
       .method<&fill>("Fill")

@@ -77,7 +77,7 @@ void describeWidgetClasses() {
   luavm::Class<N>("NumberGradualUpdate")
       .base<engine::Component>()
       .base<engine::Object>()
-      .enumeration<N::Format>("Format", {{"None", N::Format::None}, {"Abbrevation", N::Format::Abbrevation}, {"Comma", N::Format::Comma}})
+      .enumeration("Format", N::kFormatNames)
       .method<&N::UpdateNumTo>("UpdateNumTo")
       .method<&N::UpdateCapacityOnly>("UpdateCapacityOnly")
       .staticProperty<&N::abbrevationFunc>("abbrevationFunc")
@@ -103,10 +103,7 @@ void describeWidgetClasses() {
       .base<ui::Selectable>()
       .base<engine::Component>()
       .base<engine::Object>()
-      .enumeration<AnimButton::ButtonAnimationtype>("ButtonAnimationtype",
-                                                    {{"None", AnimButton::ButtonAnimationtype::None},
-                                                     {"Elastic", AnimButton::ButtonAnimationtype::Elastic},
-                                                     {"Back", AnimButton::ButtonAnimationtype::Back}})
+      .enumeration("ButtonAnimationtype", AnimButton::kButtonAnimationtypeNames)
       .property<&AnimButton::isDown>("isDown")
       .property<&AnimButton::target>("target")
       .property<&AnimButton::buttonAnimType>("buttonAnimType");
