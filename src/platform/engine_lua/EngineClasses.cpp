@@ -10,6 +10,7 @@
 #include "platform/engine/Transform.h"
 #include "platform/engine/TaskHandle.h"
 #include "platform/engine/Waits.h"
+#include "platform/engine_lua/ComponentClass.h"
 #include "platform/luavm/Class.h"
 #include "platform/luavm/Vectors.h"
 
@@ -124,9 +125,7 @@ void describeEngineClasses() {
       .property<&componentEnabled, &setComponentEnabled>("enabled")
       .method<&componentByType>("GetComponent");
 
-  luavm::Class<Transform>("Transform")
-      .base<Component>()
-      .base<engine::Object>()
+  component<Transform>()
       .property<&transformParent, &setTransformParent>("parent")
       .method<&setParent>("SetParent")
       .method<&setParentKeepWorld>("SetParent")
@@ -138,7 +137,7 @@ void describeEngineClasses() {
       .property<&localScale, &setLocalScale>("localScale")
       .property<&localEulerAngles, &setLocalEulerAngles>("localEulerAngles");
 
-  luavm::Class<engine::Camera>("Camera").base<Component>().base<engine::Object>();
+  component<engine::Camera>();
 
   luavm::Class<engine::Time>("Time")
       .staticProperty<&engine::Time::time>("time")

@@ -8,6 +8,7 @@
 #include "platform/assets/Font.h"
 #include "platform/assets/Material.h"
 #include "platform/assets/Sprite.h"
+#include "platform/engine/ComponentRegistry.h"
 #include "platform/engine/Layers.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/Canvas.h"
@@ -160,15 +161,17 @@ void readEventTrigger(EventTrigger& t, Fields& f) {
   for (auto& entry : entries) t.triggers().push_back(std::move(entry));
 }
 
+// The reader of T, under the name T is registered with.
 template <class T>
-void reader(const char* type, void (*read)(T&, Fields&)) {
+void reader(void (*read)(T&, Fields&)) {
+  std::string type = engine::ComponentRegistry::findByType(typeid(T))->name;
   engine::ComponentFields::add(type, [type, read](engine::Component& c, const Json& json, AssetLoadContext& ctx) {
     auto* typed = dynamic_cast<T*>(&c);
     if (!typed || !json.IsObject()) {
       ctx.error("{0}: \"fields\" must be an object", type);
       return false;
     }
-    Fields fields(json, ctx, type);
+    Fields fields(json, ctx, type.c_str());
     read(*typed, fields);
     return fields.ok();
   });
@@ -212,34 +215,34 @@ void readSelectable(Selectable& s, Fields& f) {
 }  // namespace
 
 void registerUiFieldReaders() {
-  reader<RectTransform>("RectTransform", [](RectTransform& rt, Fields& f) {
+  reader<RectTransform>([](RectTransform& rt, Fields& f) {
     if (auto v = f.vec2("anchorMin")) rt.setAnchorMin(*v);
     if (auto v = f.vec2("anchorMax")) rt.setAnchorMax(*v);
     if (auto v = f.vec2("pivot")) rt.setPivot(*v);
     if (auto v = f.vec2("sizeDelta")) rt.setSizeDelta(*v);
     if (auto v = f.vec2("anchoredPosition")) rt.setAnchoredPosition(*v);
   });
-  reader<Canvas>("Canvas", [](Canvas& c, Fields& f) {
+  reader<Canvas>([](Canvas& c, Fields& f) {
     if (auto v = f.choice("renderMode", kRenderModeNames)) c.setRenderMode(*v);
     if (auto v = f.string("sortingLayerName")) c.setSortingLayerName(*v);
     if (auto v = f.integer("sortingOrder")) c.setSortingOrder(*v);
     if (auto v = f.boolean("overrideSorting")) c.setOverrideSorting(*v);
     if (auto v = f.number("planeDistance")) c.setPlaneDistance(*v);
   });
-  reader<CanvasScaler>("CanvasScaler", [](CanvasScaler& s, Fields& f) {
+  reader<CanvasScaler>([](CanvasScaler& s, Fields& f) {
     if (auto v = f.choice("uiScaleMode", CanvasScaler::kScaleModeNames)) s.setUiScaleMode(*v);
     if (auto v = f.choice("screenMatchMode", CanvasScaler::kScreenMatchModeNames)) s.setScreenMatchMode(*v);
     if (auto v = f.vec2("referenceResolution")) s.setReferenceResolution(*v);
     if (auto v = f.number("matchWidthOrHeight")) s.setMatchWidthOrHeight(*v);
     if (auto v = f.number("scaleFactor")) s.setScaleFactor(*v);
   });
-  reader<CanvasGroup>("CanvasGroup", [](CanvasGroup& g, Fields& f) {
+  reader<CanvasGroup>([](CanvasGroup& g, Fields& f) {
     if (auto v = f.number("alpha")) g.setAlpha(*v);
     if (auto v = f.boolean("interactable")) g.setInteractable(*v);
     if (auto v = f.boolean("blocksRaycasts")) g.setBlocksRaycasts(*v);
     if (auto v = f.boolean("ignoreParentGroups")) g.setIgnoreParentGroups(*v);
   });
-  reader<GraphicRaycaster>("GraphicRaycaster", [](GraphicRaycaster& r, Fields& f) {
+  reader<GraphicRaycaster>([](GraphicRaycaster& r, Fields& f) {
     if (auto v = f.boolean("ignoreReversedGraphics")) r.setIgnoreReversedGraphics(*v);
     if (const Json* layers = f.get("blockingLayers")) {
       uint32_t mask = 0;
@@ -253,8 +256,8 @@ void registerUiFieldReaders() {
       else f.string("blockingLayers");  // not a list of layer names: logged as what it must be
     }
   });
-  reader<Graphic>("Graphic", readGraphic);
-  reader<Image>("Image", [](Image& img, Fields& f) {
+  reader<Graphic>(readGraphic);
+  reader<Image>([](Image& img, Fields& f) {
     readGraphic(img, f);
     if (f.get("sprite")) img.setSprite(f.asset<engine::Sprite>("sprite"));
     if (auto v = f.choice("type", render::kSpriteDrawModeNames)) img.setType(*v);
@@ -263,12 +266,12 @@ void registerUiFieldReaders() {
     if (auto v = f.number("fillAmount")) img.setFillAmount(*v);
     if (auto v = f.boolean("preserveAspect")) img.setPreserveAspect(*v);
   });
-  reader<RawImage>("RawImage", [](RawImage& img, Fields& f) {
+  reader<RawImage>([](RawImage& img, Fields& f) {
     readGraphic(img, f);
     if (f.get("texture")) img.setTexture(f.asset<engine::Object>("texture"));
     if (auto v = f.numbers<4>("uvRect")) img.setUvRect({(*v)[0], (*v)[1], (*v)[2], (*v)[3]});
   });
-  reader<Text>("Text", [](Text& t, Fields& f) {
+  reader<Text>([](Text& t, Fields& f) {
     readGraphic(t, f);
     if (auto v = f.string("text")) t.setText(*v);
     if (f.get("font")) t.setFont(f.asset<engine::Font>("font"));
@@ -280,18 +283,18 @@ void registerUiFieldReaders() {
     if (auto v = f.number("lineSpacing")) t.setLineSpacing(*v);
     if (auto v = f.boolean("richText")) t.setSupportRichText(*v);
   });
-  reader<Selectable>("Selectable", readSelectable);
-  reader<Button>("Button", [](Button& b, Fields& f) { readSelectable(b, f); });
-  reader<Toggle>("Toggle", [](Toggle& t, Fields& f) {
+  reader<Selectable>(readSelectable);
+  reader<Button>([](Button& b, Fields& f) { readSelectable(b, f); });
+  reader<Toggle>([](Toggle& t, Fields& f) {
     readSelectable(t, f);
     if (auto v = f.boolean("isOn")) t.SetIsOnWithoutNotify(*v);
     if (auto v = f.string("graphic")) t.setGraphicPath(*v);
     if (auto v = f.string("group")) t.setGroupPath(*v);
   });
-  reader<ToggleGroup>("ToggleGroup", [](ToggleGroup& g, Fields& f) {
+  reader<ToggleGroup>([](ToggleGroup& g, Fields& f) {
     if (auto v = f.boolean("allowSwitchOff")) g.setAllowSwitchOff(*v);
   });
-  reader<ScrollRect>("ScrollRect", [](ScrollRect& s, Fields& f) {
+  reader<ScrollRect>([](ScrollRect& s, Fields& f) {
     if (auto v = f.string("content")) s.setContentPath(*v);
     if (auto v = f.string("viewport")) s.setViewportPath(*v);
     if (auto v = f.boolean("horizontal")) s.setHorizontal(*v);
@@ -302,8 +305,8 @@ void registerUiFieldReaders() {
     if (auto v = f.number("decelerationRate")) s.setDecelerationRate(*v);
     if (auto v = f.number("scrollSensitivity")) s.setScrollSensitivity(*v);
   });
-  reader<EventTrigger>("EventTrigger", readEventTrigger);
-  reader<EventSystem>("EventSystem", [](EventSystem& e, Fields& f) {
+  reader<EventTrigger>(readEventTrigger);
+  reader<EventSystem>([](EventSystem& e, Fields& f) {
     if (auto v = f.integer("pixelDragThreshold")) e.setPixelDragThreshold(*v);
   });
 }

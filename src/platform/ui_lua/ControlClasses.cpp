@@ -11,7 +11,7 @@
 #include "platform/ui/ScrollRect.h"
 #include "platform/ui/Selectable.h"
 #include "platform/ui/Toggle.h"
-#include "platform/ui_lua/ComponentClass.h"
+#include "platform/engine_lua/ComponentClass.h"
 #include "platform/ui_lua/UiClasses.h"
 #include "platform/ui_lua/UiEvent.h"
 #include "platform/ui_lua/ValueTypes.h"
@@ -49,7 +49,7 @@ std::shared_ptr<ScrollEvent> scrollChanged(ScrollRect& s) {
 }  // namespace
 
 void describeControlClasses() {
-  component<Selectable>("Selectable")
+  enginelua::component<Selectable>()
       .property<&Selectable::interactable, &Selectable::setInteractable>("interactable")
       .method<&Selectable::IsInteractable>("IsInteractable")
       .property<&Selectable::transition, &Selectable::setTransition>("transition")
@@ -60,24 +60,24 @@ void describeControlClasses() {
       .enumeration("Transition", Selectable::kTransitionNames);
 
   describeEvent<Button>("Button.ClickEvent");
-  component<Button, Selectable>("Button").property<&onClick>("onClick");
+  enginelua::component<Button, Selectable>().property<&onClick>("onClick");
 
   describeEvent<Toggle, bool>("Toggle.ValueChangedEvent");
-  component<Toggle, Selectable>("Toggle")
+  enginelua::component<Toggle, Selectable>()
       .property<&Toggle::isOn, &Toggle::setIsOn>("isOn")
       .method<&Toggle::SetIsOnWithoutNotify>("SetIsOnWithoutNotify")
       .property<&toggleChanged>("onValueChanged")
       .property<&Toggle::graphic, &Toggle::setGraphic>("graphic")
       .property<&Toggle::group, &Toggle::setGroup>("group");
 
-  component<ToggleGroup>("ToggleGroup")
+  enginelua::component<ToggleGroup>()
       .property<&ToggleGroup::allowSwitchOff, &ToggleGroup::setAllowSwitchOff>("allowSwitchOff")
       .method<&ToggleGroup::AnyTogglesOn>("AnyTogglesOn")
       .method<&ToggleGroup::ActiveToggles>("ActiveToggles")
       .method<&setAllTogglesOff>("SetAllTogglesOff");
 
   describeEvent<ScrollRect, glm::vec2>("ScrollRect.ValueChangedEvent");
-  component<ScrollRect>("ScrollRect")
+  enginelua::component<ScrollRect>()
       .property<&ScrollRect::content, &ScrollRect::setContent>("content")
       .property<&ScrollRect::viewport, &ScrollRect::setViewport>("viewport")
       .property<&ScrollRect::horizontal, &ScrollRect::setHorizontal>("horizontal")

@@ -5,12 +5,14 @@
 #include <vector>
 
 #include "platform/engine/GameObject.h"
+#include "platform/engine_lua/ComponentClass.h"
 #include "platform/luavm/Class.h"
 #include "platform/ui/BaseRaycaster.h"
 #include "platform/ui/EventData.h"
 #include "platform/ui/EventSystem.h"
 #include "platform/ui/EventTrigger.h"
 #include "platform/ui/GraphicRaycaster.h"
+#include "platform/ui/UiComponents.h"
 #include "platform/ui_lua/UiClasses.h"
 #include "platform/ui_lua/UiEvent.h"
 #include "platform/ui_lua/ValueTypes.h"
@@ -68,9 +70,8 @@ std::shared_ptr<TriggerEvent> triggerCallback(EventTrigger& t, ui::EventType typ
 }  // namespace
 
 void describeEventClasses() {
-  luavm::Class<EventSystem>("EventSystem")
-      .base<engine::Component>()
-      .base<engine::Object>()
+  ui::registerUiComponents();
+  enginelua::component<EventSystem>()
       .staticProperty<&EventSystem::current>("current")
       .property<&EventSystem::currentSelectedGameObject>("currentSelectedGameObject")
       .method<&setSelected>("SetSelectedGameObject")
@@ -112,18 +113,12 @@ void describeEventClasses() {
       .enumeration("InputButton", PointerEventData::kInputButtonNames);
 
   luavm::Class<ui::BaseRaycaster>("BaseRaycaster").base<engine::Component>().base<engine::Object>();
-  luavm::Class<GraphicRaycaster>("GraphicRaycaster")
-      .base<ui::BaseRaycaster>()
-      .base<engine::Component>()
-      .base<engine::Object>()
+  enginelua::component<GraphicRaycaster, ui::BaseRaycaster>()
       .property<&GraphicRaycaster::ignoreReversedGraphics, &GraphicRaycaster::setIgnoreReversedGraphics>("ignoreReversedGraphics")
       .property<&blockingMask, &setBlockingMask>("blockingMask");
 
   describeEvent<EventTrigger, BaseEventData&>("EventTrigger.TriggerEvent");
-  luavm::Class<EventTrigger>("EventTrigger")
-      .base<engine::Component>()
-      .base<engine::Object>()
-      .method<&triggerCallback>("Callback");
+  enginelua::component<EventTrigger>().method<&triggerCallback>("Callback");
   luavm::Class<ui::EventType>("EventTriggerType").constants(ui::kEventTypeNames);
 }
 

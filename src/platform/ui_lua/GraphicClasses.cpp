@@ -12,7 +12,7 @@
 #include "platform/ui/RawImage.h"
 #include "platform/ui/RectTransform.h"
 #include "platform/ui/Text.h"
-#include "platform/ui_lua/ComponentClass.h"
+#include "platform/engine_lua/ComponentClass.h"
 #include "platform/ui_lua/UiClasses.h"
 #include "platform/ui_lua/ValueTypes.h"
 
@@ -44,7 +44,7 @@ using ui::Text;
 }  // namespace
 
 void describeGraphicClasses() {
-  component<Graphic>("Graphic")
+  enginelua::component<Graphic>()
       .property<&Graphic::color, &Graphic::setColor>("color")
       .property<&Graphic::raycastTarget, &Graphic::setRaycastTarget>("raycastTarget")
       .property<&Graphic::material, &Graphic::setMaterial>("material")
@@ -54,7 +54,7 @@ void describeGraphicClasses() {
       .method<&crossFadeColor>("CrossFadeColor")
       .method<&crossFadeAlpha>("CrossFadeAlpha");
 
-  component<Image, Graphic>("Image")
+  enginelua::component<Image, Graphic>()
       .property<&Image::sprite, &Image::setSprite>("sprite")
       .property<&Image::overrideSprite, &Image::setOverrideSprite>("overrideSprite")
       .property<&Image::type, &Image::setType>("type")
@@ -67,12 +67,12 @@ void describeGraphicClasses() {
       .enumeration("Type", render::kSpriteDrawModeNames)
       .enumeration("FillMethod", render::kFillDirectionNames);
 
-  component<RawImage, Graphic>("RawImage")
+  enginelua::component<RawImage, Graphic>()
       .property<&RawImage::texture, &RawImage::setTexture>("texture")
       .property<&RawImage::uvRect, &RawImage::setUvRect>("uvRect")
       .method<&RawImage::SetNativeSize>("SetNativeSize");
 
-  component<Text, Graphic>("Text")
+  enginelua::component<Text, Graphic>()
       .property<&Text::text, &Text::setText>("text")
       .property<&Text::font, &Text::setFont>("font")
       .property<&Text::fontSize, &Text::setFontSize>("fontSize")

@@ -17,7 +17,8 @@
 #include "platform/ui/RectMask2D.h"
 #include "platform/ui/RectTransform.h"
 #include "platform/ui/ScrollRect.h"
-#include "platform/ui_lua/ComponentClass.h"
+#include "platform/ui/UiComponents.h"
+#include "platform/engine_lua/ComponentClass.h"
 #include "platform/ui_lua/ValueTypes.h"
 
 namespace uilua {
@@ -111,7 +112,7 @@ void describeLayers() {
 }
 
 void describeRectTransform() {
-  component<RectTransform>("RectTransform")
+  enginelua::component<RectTransform>()
       .property<&RectTransform::anchorMin, &RectTransform::setAnchorMin>("anchorMin")
       .property<&RectTransform::anchorMax, &RectTransform::setAnchorMax>("anchorMax")
       .property<&RectTransform::pivot, &RectTransform::setPivot>("pivot")
@@ -139,7 +140,7 @@ void describeRectTransform() {
 void describeCanvases() {
   using ui::RenderMode;
   luavm::Class<RenderMode>("RenderMode").constants(ui::kRenderModeNames);
-  component<Canvas>("Canvas")
+  enginelua::component<Canvas>()
       .property<&Canvas::renderMode, &Canvas::setRenderMode>("renderMode")
       .property<&Canvas::worldCamera, &Canvas::setWorldCamera>("worldCamera")
       .property<&Canvas::planeDistance, &Canvas::setPlaneDistance>("planeDistance")
@@ -151,7 +152,7 @@ void describeCanvases() {
       .property<&Canvas::rootCanvas>("rootCanvas")
       .function<&Canvas::ForceUpdateCanvases>("ForceUpdateCanvases");
 
-  component<CanvasScaler>("CanvasScaler")
+  enginelua::component<CanvasScaler>()
       .property<&CanvasScaler::uiScaleMode, &CanvasScaler::setUiScaleMode>("uiScaleMode")
       .property<&CanvasScaler::screenMatchMode, &CanvasScaler::setScreenMatchMode>("screenMatchMode")
       .property<&CanvasScaler::referenceResolution, &CanvasScaler::setReferenceResolution>("referenceResolution")
@@ -161,18 +162,20 @@ void describeCanvases() {
       .enumeration("ScaleMode", CanvasScaler::kScaleModeNames)
       .enumeration("ScreenMatchMode", CanvasScaler::kScreenMatchModeNames);
 
-  component<CanvasGroup>("CanvasGroup")
+  enginelua::component<CanvasGroup>()
       .property<&CanvasGroup::alpha, &CanvasGroup::setAlpha>("alpha")
       .property<&CanvasGroup::interactable, &CanvasGroup::setInteractable>("interactable")
       .property<&CanvasGroup::blocksRaycasts, &CanvasGroup::setBlocksRaycasts>("blocksRaycasts")
       .property<&CanvasGroup::ignoreParentGroups, &CanvasGroup::setIgnoreParentGroups>("ignoreParentGroups");
 
-  component<ui::RectMask2D>("RectMask2D").property<&ui::RectMask2D::clipRect>("canvasRect");
+  enginelua::component<ui::RectMask2D>().property<&ui::RectMask2D::clipRect>("canvasRect");
 }
 
 }  // namespace
 
 void registerUiClasses() {
+  // The component classes take their names from the registry.
+  ui::registerUiComponents();
   enginelua::describeEngineClasses();
   describeValueClasses();
   describeRenderClasses();

@@ -11,6 +11,7 @@
 
 #include "platform/assets/AssetLoadContext.h"
 #include "platform/assets/ComponentFields.h"
+#include "platform/engine/ComponentRegistry.h"
 #include "platform/engine/EnumNames.h"
 #include "platform/ui/ObjectPath.h"
 
@@ -34,6 +35,13 @@ inline engine::ComponentFields::Reader typed(const char* type, FieldReader<T> re
     }
     return read(*typedComponent, fields, context);
   };
+}
+
+// Registers T under `name` with the component registry, and `read` as the reader of its fields.
+template <class T>
+inline void addComponent(const char* name, FieldReader<T> read) {
+  engine::ComponentRegistry::registerType<T>(name);
+  engine::ComponentFields::add(name, typed<T>(name, read));
 }
 
 // Each named field, when present, must be of its kind; a wrong one is an error line and keeps its default.

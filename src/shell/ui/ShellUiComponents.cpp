@@ -119,12 +119,9 @@ void registerShellUiComponents() {
   engine::ComponentRegistry::registerType<GuideHitzoneLayerCast>("GuideHitzoneLayerCast");
   engine::ComponentRegistry::registerType<FPSDisplayer>("FPSDisplayer");
   engine::ComponentFields::add("FPSDisplayer", readFPSDisplayer);
-  engine::ComponentRegistry::registerType<UILocalize>("UILocalize");
-  engine::ComponentFields::add("UILocalize", typed<UILocalize>("UILocalize", readUILocalize));
-  engine::ComponentRegistry::registerType<VirtualList>("VirtualList");
-  engine::ComponentFields::add("VirtualList", typed<VirtualList>("VirtualList", readVirtualList));
-  engine::ComponentRegistry::registerType<UGUISpriteAnimation>("UGUISpriteAnimation");
-  engine::ComponentFields::add("UGUISpriteAnimation", typed<UGUISpriteAnimation>("UGUISpriteAnimation", readSpriteAnimation));
+  addComponent<UILocalize>("UILocalize", readUILocalize);
+  addComponent<VirtualList>("VirtualList", readVirtualList);
+  addComponent<UGUISpriteAnimation>("UGUISpriteAnimation", readSpriteAnimation);
   registerWidgetComponents();
 }
 

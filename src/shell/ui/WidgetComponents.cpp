@@ -64,23 +64,16 @@ bool readCutter(BackfaceTrilCutter& b, const Json& f, Context& c) {
 
 void registerWidgetComponents() {
   render::registerMeshComponents();
-  using engine::ComponentFields;
   using engine::ComponentRegistry;
-  ComponentRegistry::registerType<NumberGradualUpdate>("NumberGradualUpdate");
-  ComponentFields::add("NumberGradualUpdate", typed<NumberGradualUpdate>("NumberGradualUpdate", readNumberLabel));
-  ComponentRegistry::registerType<ButtonBatchColor>("ButtonBatchColor");
-  ComponentFields::add("ButtonBatchColor", typed<ButtonBatchColor>("ButtonBatchColor", readBatchColor));
-  ComponentRegistry::registerType<AnimButton>("AnimButton");
-  ComponentFields::add("AnimButton", typed<AnimButton>("AnimButton", readAnimButton));
+  addComponent<NumberGradualUpdate>("NumberGradualUpdate", readNumberLabel);
+  addComponent<ButtonBatchColor>("ButtonBatchColor", readBatchColor);
+  addComponent<AnimButton>("AnimButton", readAnimButton);
   ComponentRegistry::registerType<UIClipMask>("UIClipMask");
   ComponentRegistry::registerType<BGBestfit>("BGBestfit");
-  ComponentRegistry::registerType<DoRotate>("DoRotate");
-  ComponentFields::add("DoRotate", typed<DoRotate>("DoRotate", readDoRotate));
-  ComponentRegistry::registerType<PanelLoadingTip>("PanelLoadingTip");
-  ComponentFields::add("PanelLoadingTip", typed<PanelLoadingTip>("PanelLoadingTip", readLoadingTip));
+  addComponent<DoRotate>("DoRotate", readDoRotate);
+  addComponent<PanelLoadingTip>("PanelLoadingTip", readLoadingTip);
   ComponentRegistry::registerType<TestFontAsset>("TestFontAsset");
-  ComponentRegistry::registerType<BackfaceTrilCutter>("BackfaceTrilCutter");
-  ComponentFields::add("BackfaceTrilCutter", typed<BackfaceTrilCutter>("BackfaceTrilCutter", readCutter));
+  addComponent<BackfaceTrilCutter>("BackfaceTrilCutter", readCutter);
 }
 
 }  // namespace shell
