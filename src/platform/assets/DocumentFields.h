@@ -8,6 +8,7 @@
 
 #include "platform/assets/AssetLoadContext.h"
 #include "platform/assets/ComponentFields.h"
+#include "platform/engine/ComponentRegistry.h"
 
 namespace engine {
 
@@ -47,9 +48,10 @@ class DocumentFields {
   void fail(const char* key, const std::string& wanted);
   AssetLoadContext& context() { return context_; }
 
-  // Registers `read` as the fields reader of component type T under `type`.
+  // Registers `read` as the fields reader of component type T, under the name T is registered with.
   template <class T>
-  static void addReader(const char* type, bool (*read)(T&, DocumentFields&)) {
+  static void addReader(bool (*read)(T&, DocumentFields&)) {
+    std::string type = ComponentRegistry::nameOf<T>();
     ComponentFields::add(type, [type, read](Component& c, const rapidjson::Value& json, AssetLoadContext& context) {
       auto* typed = dynamic_cast<T*>(&c);
       if (!typed) return false;

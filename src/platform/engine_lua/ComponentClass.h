@@ -1,9 +1,5 @@
 #pragma once
 
-#include <stdexcept>
-#include <string>
-#include <typeindex>
-
 #include "platform/engine/Component.h"
 #include "platform/engine/ComponentRegistry.h"
 #include "platform/engine/Object.h"
@@ -16,9 +12,7 @@ namespace enginelua {
 // or an Object is expected.
 template <class T, class... Bases>
 luavm::Class<T> component() {
-  const engine::ComponentRegistry::Entry* entry = engine::ComponentRegistry::findByType(std::type_index(typeid(T)));
-  if (!entry) throw std::logic_error(std::string("component type described before it is registered: ") + typeid(T).name());
-  luavm::Class<T> c(entry->name);
+  luavm::Class<T> c(engine::ComponentRegistry::nameOf<T>());
   (c.template base<Bases>(), ...);
   c.template base<engine::Component>().template base<engine::Object>();
   return c;

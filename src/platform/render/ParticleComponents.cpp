@@ -93,8 +93,8 @@ bool readRenderer(ParticleSystemRenderer& r, DocumentFields& fields) {
 void registerParticleComponents() {
   engine::ComponentRegistry::registerType<ParticleSystem>("ParticleSystem");
   engine::ComponentRegistry::registerType<ParticleSystemRenderer>("ParticleSystemRenderer");
-  DocumentFields::addReader<ParticleSystem>("ParticleSystem", &readParticleSystem);
-  DocumentFields::addReader<ParticleSystemRenderer>("ParticleSystemRenderer", &readRenderer);
+  DocumentFields::addReader<ParticleSystem>(&readParticleSystem);
+  DocumentFields::addReader<ParticleSystemRenderer>(&readRenderer);
 }
 
 }  // namespace render

@@ -164,7 +164,7 @@ void readEventTrigger(EventTrigger& t, Fields& f) {
 // The reader of T, under the name T is registered with.
 template <class T>
 void reader(void (*read)(T&, Fields&)) {
-  std::string type = engine::ComponentRegistry::findByType(typeid(T))->name;
+  std::string type = engine::ComponentRegistry::nameOf<T>();
   engine::ComponentFields::add(type, [type, read](engine::Component& c, const Json& json, AssetLoadContext& ctx) {
     auto* typed = dynamic_cast<T*>(&c);
     if (!typed || !json.IsObject()) {

@@ -1,6 +1,7 @@
 #include "shell/lua/lua_bridges.h"
 
 #include "platform/engine/ComponentRegistry.h"
+#include "platform/engine_lua/ComponentClass.h"
 #include "platform/luavm/Class.h"
 #include "platform/luavm/Vectors.h"
 #include "platform/ui_lua/UiClasses.h"
@@ -49,9 +50,7 @@ void registerLuaBridgeClasses() {
   engine::ComponentRegistry::registerType<LuaBridgeDragableUI>("LuaBridgeDragableUI");
   engine::ComponentRegistry::registerType<LuaBridgeDragable3D>("LuaBridgeDragable3D");
 
-  luavm::Class<LuaBridgeBase>("LuaBridgeBase")
-      .base<engine::Component>()
-      .base<engine::Object>()
+  enginelua::component<LuaBridgeBase>()
       .function<&bind>("Bind")
       .method<&LuaBridgeBase::Initilize>("Initilize")
       .method<&call0>("CallLuaBindFunc")
@@ -75,18 +74,9 @@ void registerLuaBridgeClasses() {
                                                     {"OnAnimatorStateEnter", BehaviourFunc::OnAnimatorStateEnter},
                                                     {"OnAnimatorStateExit", BehaviourFunc::OnAnimatorStateExit},
                                                     {"Max", BehaviourFunc::Max}});
-  luavm::Class<LuaBridgeApplication>("LuaBridgeApplication")
-      .base<LuaBridgeBase>()
-      .base<engine::Component>()
-      .base<engine::Object>();
-  luavm::Class<LuaBridgeDragableUI>("LuaBridgeDragableUI")
-      .base<LuaBridgeBase>()
-      .base<engine::Component>()
-      .base<engine::Object>();
-  luavm::Class<LuaBridgeDragable3D>("LuaBridgeDragable3D")
-      .base<LuaBridgeBase>()
-      .base<engine::Component>()
-      .base<engine::Object>()
+  enginelua::component<LuaBridgeApplication, LuaBridgeBase>();
+  enginelua::component<LuaBridgeDragableUI, LuaBridgeBase>();
+  enginelua::component<LuaBridgeDragable3D, LuaBridgeBase>()
       .function<&LuaBridgeDragable3D::ScreenPointToWorldPoint>("ScreenPointToWorldPoint")
       .property<&LuaBridgeDragable3D::isDraging>("isDraging");
 

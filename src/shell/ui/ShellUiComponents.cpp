@@ -118,7 +118,7 @@ void registerShellUiComponents() {
   engine::ComponentRegistry::registerType<AnimationsEvents>("AnimationsEvents");
   engine::ComponentRegistry::registerType<GuideHitzoneLayerCast>("GuideHitzoneLayerCast");
   engine::ComponentRegistry::registerType<FPSDisplayer>("FPSDisplayer");
-  engine::ComponentFields::add("FPSDisplayer", readFPSDisplayer);
+  engine::ComponentFields::add<FPSDisplayer>(readFPSDisplayer);
   addComponent<UILocalize>("UILocalize", readUILocalize);
   addComponent<VirtualList>("VirtualList", readVirtualList);
   addComponent<UGUISpriteAnimation>("UGUISpriteAnimation", readSpriteAnimation);
