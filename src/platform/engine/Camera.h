@@ -4,9 +4,9 @@
 #include <memory>
 #include <vector>
 
-#include "platform/engine/EnumNames.h"
 #include "platform/engine/Color.h"
 #include "platform/engine/Component.h"
+#include "platform/engine/EnumNames.h"
 
 namespace engine {
 

@@ -181,20 +181,8 @@ void describeEngineClasses() {
       .staticProperty<&Application::isEditor>("isEditor")
       .staticProperty<&Application::targetFrameRate, &Application::setTargetFrameRate>("targetFrameRate")
       .function<&quit>("Quit")
-      .enumeration<engine::RuntimePlatform>("RuntimePlatform",
-                                            {{"Android", engine::RuntimePlatform::Android},
-                                             {"IPhonePlayer", engine::RuntimePlatform::IPhonePlayer},
-                                             {"OSXPlayer", engine::RuntimePlatform::OSXPlayer},
-                                             {"WindowsPlayer", engine::RuntimePlatform::WindowsPlayer},
-                                             {"LinuxPlayer", engine::RuntimePlatform::LinuxPlayer},
-                                             {"OSXEditor", engine::RuntimePlatform::OSXEditor},
-                                             {"WindowsEditor", engine::RuntimePlatform::WindowsEditor},
-                                             {"LinuxEditor", engine::RuntimePlatform::LinuxEditor}})
-      .enumeration<engine::NetworkReachability>(
-          "NetworkReachability",
-          {{"NotReachable", engine::NetworkReachability::NotReachable},
-           {"ReachableViaCarrierDataNetwork", engine::NetworkReachability::ReachableViaCarrierDataNetwork},
-           {"ReachableViaLocalAreaNetwork", engine::NetworkReachability::ReachableViaLocalAreaNetwork}});
+      .enumeration("RuntimePlatform", engine::kRuntimePlatformNames)
+      .enumeration("NetworkReachability", engine::kNetworkReachabilityNames);
 }
 
 }  // namespace enginelua

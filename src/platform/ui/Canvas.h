@@ -5,9 +5,9 @@
 #include <string>
 #include <vector>
 
-#include "platform/engine/EnumNames.h"
 #include "platform/engine/Camera.h"
 #include "platform/engine/Component.h"
+#include "platform/engine/EnumNames.h"
 #include "platform/render/DrawSource.h"
 #include "platform/ui/Rect.h"
 

@@ -2,8 +2,8 @@
 
 #include <glm/vec2.hpp>
 
-#include "platform/engine/EnumNames.h"
 #include "platform/engine/Component.h"
+#include "platform/engine/EnumNames.h"
 
 namespace ui {
 

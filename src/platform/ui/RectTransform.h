@@ -4,8 +4,8 @@
 
 #include <glm/glm.hpp>
 
-#include "platform/engine/EnumNames.h"
 #include "platform/engine/Component.h"
+#include "platform/engine/EnumNames.h"
 #include "platform/ui/Rect.h"
 
 namespace ui {

@@ -2,8 +2,8 @@
 
 #include <glm/vec2.hpp>
 
-#include "platform/engine/EnumNames.h"
 #include "platform/engine/Component.h"
+#include "platform/engine/EnumNames.h"
 #include "platform/engine/Object.h"
 #include "platform/ui/EventHandlers.h"
 #include "platform/ui/ObjectPath.h"

@@ -2,9 +2,9 @@
 
 #include <memory>
 
-#include "platform/engine/EnumNames.h"
 #include "platform/engine/Color.h"
 #include "platform/engine/Component.h"
+#include "platform/engine/EnumNames.h"
 #include "platform/engine/Object.h"
 #include "platform/ui/EventHandlers.h"
 #include "platform/ui/ObjectPath.h"

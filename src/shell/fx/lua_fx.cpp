@@ -252,16 +252,12 @@ void registerFxClasses() {
       .property<&animationTime>("time")
       .property<&engine::Animation::speed>("speed");
 
-  using VolumeType = AudioConfig::VolumeType;
   luavm::Class<AudioConfig>("AudioConfig")
       .base<Object>()
       .property<&configClip>("clip")
       .property<&configLoop>("loop")
       .property<&configVolume>("volume")
-      .enumeration<VolumeType>("VolumeType", {{"NORMAL", VolumeType::NORMAL},
-                                              {"MINOR", VolumeType::MINOR},
-                                              {"FREQUENT", VolumeType::FREQUENT},
-                                              {"END", VolumeType::END}});
+      .enumeration("VolumeType", AudioConfig::kVolumeTypeNames);
   luavm::Class<EffectConfig>("EffectConfig")
       .base<Object>()
       .property<&effectPrefab>("prefab")
@@ -279,7 +275,6 @@ void registerFxClasses() {
       .property<&bulletAudio<&BulletConfig::hitAudio>>("hitAudio")
       .property<&bulletWait>("waitHitOver");
 
-  using EventType = Effect::EffectEventType;
   enginelua::component<Effect>()
       .method<&Effect::SetSortOrder>("SetSortOrder")
       .method<&effectInitializeAt>("Initialize")
@@ -302,10 +297,7 @@ void registerFxClasses() {
       .property<&Effect::audioConfig>("audioConfig")
       .property<&Effect::postUpdate>("postUpdate")
       .constant("LOOP_TIME", Effect::LOOP_TIME)
-      .enumeration<EventType>("EffectEventType", {{"FINISHED", EventType::FINISHED},
-                                                  {"STOPED", EventType::STOPED},
-                                                  {"TRIGGER_NEXT", EventType::TRIGGER_NEXT},
-                                                  {"DESTROYED", EventType::DESTROYED}});
+      .enumeration("EffectEventType", Effect::kEffectEventTypeNames);
 
   luavm::Class<EffectMgr>("EffectMgr")
       .staticProperty<&effectMgr>("Instance")

@@ -314,7 +314,6 @@ void describeProfileClasses() {
   engine::ComponentRegistry::registerType<CustomProfileLoader>("CustomProfileLoader");
   engine::ComponentRegistry::registerType<CustomProfilePresenter>("CustomProfilePresenter");
 
-  using SetState = CustomProfilePresenter::SetState;
   enginelua::component<CustomProfileLoader>()
       .staticProperty<&CustomProfileLoader::smallProfilesFolderName>("smallProfilesFolderName")
       .staticProperty<&CustomProfileLoader::smallProfilesPath, &CustomProfileLoader::setSmallProfilesPath>(
@@ -325,8 +324,7 @@ void describeProfileClasses() {
   enginelua::component<CustomProfilePresenter>()
       .method<&setCustomProfile>("SetCustomProfile")
       .property<&presenterState>("state")
-      .enumeration("SetState", {std::pair{"Seted", SetState::Seted}, std::pair{"None", SetState::None},
-                                std::pair{"UseLocal", SetState::UseLocal}});
+      .enumeration("SetState", CustomProfilePresenter::kSetStateNames);
 }
 
 }  // namespace shell

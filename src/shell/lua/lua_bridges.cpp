@@ -58,22 +58,8 @@ void registerLuaBridgeClasses() {
       .method<&call2>("CallLuaBindFunc")
       .method<&LuaBridgeBase::OnAnimatorStateEnter>("OnAnimatorStateEnter")
       .method<&LuaBridgeBase::OnAnimatorStateExit>("OnAnimatorStateExit")
-      .enumeration<LuaBridgeType>("LuaBridgeType", {{"Base", LuaBridgeType::Base},
-                                                    {"Application", LuaBridgeType::Application},
-                                                    {"DragableUI", LuaBridgeType::DragableUI},
-                                                    {"Dragable3D", LuaBridgeType::Dragable3D}})
-      .enumeration<BehaviourFunc>("BehaviourFunc", {{"Start", BehaviourFunc::Start},
-                                                    {"OnDestroy", BehaviourFunc::OnDestroy},
-                                                    {"Update", BehaviourFunc::Update},
-                                                    {"OnApplicationFocus", BehaviourFunc::OnApplicationFocus},
-                                                    {"OnApplicationPause", BehaviourFunc::OnApplicationPause},
-                                                    {"OnApplicationQuit", BehaviourFunc::OnApplicationQuit},
-                                                    {"OnBeginDrag", BehaviourFunc::OnBeginDrag},
-                                                    {"OnDrag", BehaviourFunc::OnDrag},
-                                                    {"OnEndDrag", BehaviourFunc::OnEndDrag},
-                                                    {"OnAnimatorStateEnter", BehaviourFunc::OnAnimatorStateEnter},
-                                                    {"OnAnimatorStateExit", BehaviourFunc::OnAnimatorStateExit},
-                                                    {"Max", BehaviourFunc::Max}});
+      .enumeration("LuaBridgeType", kLuaBridgeTypeNames)
+      .enumeration("BehaviourFunc", kBehaviourFuncNames);
   enginelua::component<LuaBridgeApplication, LuaBridgeBase>();
   enginelua::component<LuaBridgeDragableUI, LuaBridgeBase>();
   enginelua::component<LuaBridgeDragable3D, LuaBridgeBase>()

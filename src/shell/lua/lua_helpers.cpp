@@ -65,12 +65,7 @@ void registerLuaHelperClasses() {
       .function<&optionList>("GetSRGameOptionList")
       .function<&SRGameOptions::ClearSRGameOptionList>("ClearSRGameOptionList")
       .function<&SRGameOptions::Clear>("Clear")
-      .enumeration<Kind>("SRGameOptionsEnum", {{"Float", Kind::Float},
-                                                {"Double", Kind::Double},
-                                                {"Int", Kind::Int},
-                                                {"String", Kind::String},
-                                                {"Bool", Kind::Bool},
-                                                {"Function", Kind::Function}});
+      .enumeration("SRGameOptionsEnum", SRGameOptions::kSRGameOptionsEnumNames);
 }
 
 }  // namespace shell

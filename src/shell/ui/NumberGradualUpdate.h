@@ -3,8 +3,8 @@
 #include <cstdint>
 #include <string>
 
-#include "platform/engine/EnumNames.h"
 #include "platform/engine/Component.h"
+#include "platform/engine/EnumNames.h"
 #include "platform/luavm/Function.h"
 #include "platform/ui/ObjectPath.h"
 

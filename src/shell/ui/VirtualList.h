@@ -6,8 +6,8 @@
 #include <string>
 #include <vector>
 
-#include "platform/engine/EnumNames.h"
 #include "platform/engine/Component.h"
+#include "platform/engine/EnumNames.h"
 #include "platform/luavm/Table.h"
 #include "platform/ui/EventHandlers.h"
 #include "platform/ui/ObjectPath.h"

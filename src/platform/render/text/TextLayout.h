@@ -9,8 +9,8 @@
 
 #include <glm/vec2.hpp>
 
-#include "platform/engine/EnumNames.h"
 #include "platform/engine/Color.h"
+#include "platform/engine/EnumNames.h"
 #include "platform/render/DrawList.h"
 #include "platform/render/Rect.h"
 
