@@ -2,6 +2,7 @@
 
 #include <rapidjson/document.h>
 
+#include <cstddef>
 #include <memory>
 #include <optional>
 #include <string>
@@ -9,6 +10,7 @@
 #include "platform/assets/AssetLoadContext.h"
 #include "platform/assets/ComponentFields.h"
 #include "platform/engine/ComponentRegistry.h"
+#include "platform/engine/EnumNames.h"
 
 namespace engine {
 
@@ -25,6 +27,15 @@ class DocumentFields {
   std::optional<int> integer(const char* key);
   std::optional<bool> boolean(const char* key);
   std::optional<std::string> string(const char* key);
+  // One of the enumeration's names.
+  template <class E, size_t N>
+  std::optional<E> choice(const char* key, const EnumNames<E, N>& names) {
+    auto s = string(key);
+    if (!s) return std::nullopt;
+    if (auto value = enumValue(names, *s)) return value;
+    fail(key, "one of " + enumNameList(names));
+    return std::nullopt;
+  }
   // A referenced asset of type T; none (and a failed read) when the reference does not resolve.
   template <class T>
   std::shared_ptr<T> asset(const char* key) {

@@ -1,11 +1,11 @@
 #pragma once
 
 #include <cstddef>
-#include <initializer_list>
 #include <memory>
 #include <string>
 #include <type_traits>
 #include <utility>
+#include <vector>
 
 #include "platform/engine/EnumNames.h"
 #include "platform/luavm/ClassRegistry.h"
@@ -21,7 +21,7 @@ namespace luavm {
 //       .method<&UpdaterHander::ComfirmState>("ComfirmState")
 //       .property<&UpdaterHander::onUpdateStageChanged>("onUpdateStageChanged")
 //       .function<&UpdaterHander::Create>("Create")
-//       .enumeration<Stage>("UpdateStage", {{"Finish", Stage::Finish}});
+//       .enumeration("UpdateStage", kUpdateStageNames);
 //
 // Lua reaches it as CS.UpdaterHander: static functions, static properties, enumerations and constants on
 // the class table; CS.UpdaterHander(...) constructs; methods and properties on objects. A name bound
@@ -109,19 +109,20 @@ class Class {
     return *this;
   }
 
-  // A table of integers on the class table: CS.Name.enumName.Member.
-  template <class E>
-  Class& enumeration(const std::string& name, std::initializer_list<std::pair<const char*, E>> values) {
-    std::vector<std::pair<std::string, lua_Integer>> entries;
-    for (const auto& [key, value] : values) entries.emplace_back(key, static_cast<lua_Integer>(value));
-    return addEnumeration(name, std::move(entries));
-  }
-  // The same from the enumeration's own table of names.
+  // A table of integers on the class table, CS.Name.enumName.Member, from the names kept beside the
+  // enumeration (engine::enumNames), which the document readers use too.
   template <class E, size_t N>
   Class& enumeration(const std::string& name, const engine::EnumNames<E, N>& names) {
     std::vector<std::pair<std::string, lua_Integer>> entries;
     for (const auto& entry : names) entries.emplace_back(entry.name, static_cast<lua_Integer>(entry.value));
-    return addEnumeration(name, std::move(entries));
+    for (auto& e : info_.enumerations) {
+      if (e.first == name) {
+        e.second = std::move(entries);
+        return *this;
+      }
+    }
+    info_.enumerations.emplace_back(name, std::move(entries));
+    return *this;
   }
 
   // Every value of an enumeration's table as a constant on the class table: CS.Name.Member.
@@ -217,17 +218,6 @@ class Class {
     Member& m = map[name];
     m.functions.reset();
     m.property = std::make_unique<Property>(Property{get, set, name, info_.name, type});
-  }
-
-  Class& addEnumeration(const std::string& name, std::vector<std::pair<std::string, lua_Integer>> entries) {
-    for (auto& e : info_.enumerations) {
-      if (e.first == name) {
-        e.second = std::move(entries);
-        return *this;
-      }
-    }
-    info_.enumerations.emplace_back(name, std::move(entries));
-    return *this;
   }
 
   ClassInfo& info_;

@@ -237,7 +237,7 @@ void registerFxClasses() {
       .method<&psAliveWith>("IsAlive")
       .method<&psSimulate>("Simulate")
       .method<&psSimulateFull>("Simulate")
-      .enumeration<int>("StopBehavior", {{"StopEmittingAndClear", 0}, {"StopEmitting", 1}});
+      .enumeration("StopBehavior", ParticleSystem::kStopBehaviorNames);
   enginelua::component<render::ParticleSystemRenderer>()
       .property<&rendererLayer, &setRendererLayer>("sortingLayerName")
       .property<&rendererOrder, &setRendererOrder>("sortingOrder");
