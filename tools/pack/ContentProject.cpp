@@ -1,7 +1,6 @@
 #include "pack/ContentProject.h"
 
 #include <fmt/format.h>
-#include <fmt/ranges.h>
 
 #include <algorithm>
 #include <array>
@@ -32,10 +31,9 @@ bool canNeverMatch(std::string_view directory) {
 
 using shell::XChecklist;
 
-constexpr std::array<std::string_view, 4> kRuleNames = {"PackOneByOne", "PackToRootFolder",
-                                                        "PackToParentFolder", "DoNotPack"};
-constexpr std::array<std::string_view, 3> kCacheTypeNames = {"None", "InScene", "AllTime"};
-constexpr std::array<std::string_view, 2> kBundleTypeNames = {"Base", "Mod"};
+using shell::checklist::kBundlePackRuleNames;
+using shell::checklist::kBundleTypeNames;
+using shell::checklist::kCacheTypeNames;
 
 // Reads one file's JSON into a project, noting every problem against that file.
 class ProjectReader {
@@ -110,17 +108,16 @@ class ProjectReader {
     return JsonText::String(it->value);
   }
 
-  template <size_t N>
-  std::optional<std::int32_t> ReadEnum(const rapidjson::Value& value,
-                                       const std::array<std::string_view, N>& names,
-                                       const std::string& where) {
+  // A name, or the number of one (the values run from 0).
+  template <class E, size_t N>
+  std::optional<E> ReadEnum(const rapidjson::Value& value, const engine::EnumNames<E, N>& names,
+                            const std::string& where) {
     if (value.IsInt() && value.GetInt() >= 0 && static_cast<size_t>(value.GetInt()) < N)
-      return value.GetInt();
+      return static_cast<E>(value.GetInt());
     if (value.IsString()) {
-      auto it = std::find(names.begin(), names.end(), JsonText::String(value));
-      if (it != names.end()) return static_cast<std::int32_t>(it - names.begin());
+      if (auto named = engine::enumValue(names, JsonText::String(value))) return named;
     }
-    Fail(fmt::format("{0} must be one of {1} (or 0 to {2})", where, fmt::join(names, ", "), N - 1));
+    Fail(fmt::format("{0} must be one of {1} (or 0 to {2})", where, engine::enumNameList(names), N - 1));
     return std::nullopt;
   }
 
@@ -143,11 +140,11 @@ class ProjectReader {
       }
       CheckMembers(rule, where, {"directory", "rule"});
       auto directory = RequiredString(rule, "directory", where);
-      std::optional<std::int32_t> value;
+      std::optional<XChecklist::BundlePackRuleDefine> value;
       if (auto it = rule.FindMember("rule"); it == rule.MemberEnd()) {
         Fail(where + "\"rule\" is missing");
       } else {
-        value = ReadEnum(it->value, kRuleNames, where + "\"rule\"");
+        value = ReadEnum(it->value, kBundlePackRuleNames, where + "\"rule\"");
       }
       if (!directory || !value) continue;
       if (canNeverMatch(*directory)) {
@@ -159,14 +156,14 @@ class ProjectReader {
       }
       auto record = std::make_shared<XChecklist::BundlePackRule>();
       record->directory = *directory;
-      record->rule = static_cast<XChecklist::BundlePackRuleDefine>(*value);
+      record->rule = *value;
       project.bundleRules.push_back(std::move(record));
     }
   }
 
   template <class Enum, size_t N>
-  void ReadTypes(const rapidjson::Value& types, const char* what,
-                 const std::array<std::string_view, N>& names, std::map<std::string, Enum>& out) {
+  void ReadTypes(const rapidjson::Value& types, const char* what, const engine::EnumNames<Enum, N>& names,
+                 std::map<std::string, Enum>& out) {
     std::set<std::string> seen;
     for (const auto& member : types.GetObject()) {
       std::string bundle = JsonText::String(member.name);
@@ -175,7 +172,7 @@ class ProjectReader {
         Fail(where + " is written twice");
         continue;
       }
-      if (auto value = ReadEnum(member.value, names, where)) out[bundle] = static_cast<Enum>(*value);
+      if (auto value = ReadEnum(member.value, names, where)) out[bundle] = *value;
     }
   }
 

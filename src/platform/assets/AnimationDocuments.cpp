@@ -72,7 +72,7 @@ std::shared_ptr<Object> AnimationDocuments::readClip(const rapidjson::Value& doc
 
 void AnimationDocuments::registerAnimationComponent() {
   ComponentRegistry::registerType<Animation>("Animation");
-  DocumentFields::addReader<Animation>("Animation", &readAnimation);
+  DocumentFields::addReader<Animation>(&readAnimation);
 }
 
 }  // namespace engine

@@ -5,6 +5,9 @@
 #include <functional>
 #include <string>
 #include <string_view>
+#include <utility>
+
+#include "platform/engine/ComponentRegistry.h"
 
 namespace engine {
 
@@ -22,6 +25,11 @@ class ComponentFields {
 
   // Registers (or replaces) the reader of a component type.
   static void add(std::string componentType, Reader reader);
+  // The same under the name component type T is registered with.
+  template <class T>
+  static void add(Reader reader) {
+    add(ComponentRegistry::nameOf<T>(), std::move(reader));
+  }
   static const Reader* find(std::string_view componentType);
 };
 

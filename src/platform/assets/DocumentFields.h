@@ -2,12 +2,15 @@
 
 #include <rapidjson/document.h>
 
+#include <cstddef>
 #include <memory>
 #include <optional>
 #include <string>
 
 #include "platform/assets/AssetLoadContext.h"
 #include "platform/assets/ComponentFields.h"
+#include "platform/engine/ComponentRegistry.h"
+#include "platform/engine/EnumNames.h"
 
 namespace engine {
 
@@ -24,6 +27,15 @@ class DocumentFields {
   std::optional<int> integer(const char* key);
   std::optional<bool> boolean(const char* key);
   std::optional<std::string> string(const char* key);
+  // One of the enumeration's names.
+  template <class E, size_t N>
+  std::optional<E> choice(const char* key, const EnumNames<E, N>& names) {
+    auto s = string(key);
+    if (!s) return std::nullopt;
+    if (auto value = enumValue(names, *s)) return value;
+    fail(key, "one of " + enumNameList(names));
+    return std::nullopt;
+  }
   // A referenced asset of type T; none (and a failed read) when the reference does not resolve.
   template <class T>
   std::shared_ptr<T> asset(const char* key) {
@@ -47,9 +59,10 @@ class DocumentFields {
   void fail(const char* key, const std::string& wanted);
   AssetLoadContext& context() { return context_; }
 
-  // Registers `read` as the fields reader of component type T under `type`.
+  // Registers `read` as the fields reader of component type T, under the name T is registered with.
   template <class T>
-  static void addReader(const char* type, bool (*read)(T&, DocumentFields&)) {
+  static void addReader(bool (*read)(T&, DocumentFields&)) {
+    std::string type = ComponentRegistry::nameOf<T>();
     ComponentFields::add(type, [type, read](Component& c, const rapidjson::Value& json, AssetLoadContext& context) {
       auto* typed = dynamic_cast<T*>(&c);
       if (!typed) return false;

@@ -32,7 +32,7 @@ bool readAudioSource(AudioSource& source, engine::DocumentFields& fields) {
 
 void registerAudioComponents() {
   engine::ComponentRegistry::registerType<AudioSource>("AudioSource");
-  engine::DocumentFields::addReader<AudioSource>("AudioSource", &readAudioSource);
+  engine::DocumentFields::addReader<AudioSource>(&readAudioSource);
 }
 
 }  // namespace audio

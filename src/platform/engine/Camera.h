@@ -6,10 +6,15 @@
 
 #include "platform/engine/Color.h"
 #include "platform/engine/Component.h"
+#include "platform/engine/EnumNames.h"
 
 namespace engine {
 
 enum class CameraClearFlags { Skybox = 1, SolidColor = 2, Depth = 3, Nothing = 4 };
+inline constexpr auto kCameraClearFlagsNames = enumNames<CameraClearFlags>({{"Skybox", CameraClearFlags::Skybox},
+                                                                            {"SolidColor", CameraClearFlags::SolidColor},
+                                                                            {"Depth", CameraClearFlags::Depth},
+                                                                            {"Nothing", CameraClearFlags::Nothing}});
 
 class Object;
 

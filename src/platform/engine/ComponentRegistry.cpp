@@ -1,6 +1,7 @@
 #include "platform/engine/ComponentRegistry.h"
 
 #include <map>
+#include <stdexcept>
 
 #include "platform/engine/Camera.h"
 #include "platform/engine/Debug.h"
@@ -61,6 +62,12 @@ const ComponentRegistry::Entry* ComponentRegistry::findByType(std::type_index ty
   auto& r = registry();
   auto it = r.nameOfType.find(type);
   return it == r.nameOfType.end() ? nullptr : find(it->second);
+}
+
+const std::string& ComponentRegistry::nameOf(std::type_index type) {
+  const Entry* entry = findByType(type);
+  if (!entry) throw std::logic_error(std::string("component type ") + type.name() + " is not registered");
+  return entry->name;
 }
 
 std::vector<std::string> ComponentRegistry::names() {

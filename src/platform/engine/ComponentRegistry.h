@@ -52,6 +52,13 @@ class ComponentRegistry {
   static std::shared_ptr<Component> create(std::string_view name);
   static const Entry* find(std::string_view name);
   static const Entry* findByType(std::type_index type);
+  // The name T is registered under, for everything that names the type after it (the Lua classes, the
+  // document readers); T not being registered yet is a fault of the caller (std::logic_error).
+  template <class T>
+  static const std::string& nameOf() {
+    return nameOf(std::type_index(typeid(T)));
+  }
+  static const std::string& nameOf(std::type_index type);
   static std::vector<std::string> names();
 };
 

@@ -7,6 +7,7 @@
 
 #include "platform/engine/Color.h"
 #include "platform/engine/Component.h"
+#include "platform/engine/EnumNames.h"
 
 namespace engine {
 
@@ -29,7 +30,10 @@ class ParticleSystem : public Component {
   static constexpr int kMaxParticlesLimit = 100000;
 
   enum class StopBehavior { StopEmittingAndClear = 0, StopEmitting = 1 };
+  static constexpr auto kStopBehaviorNames = enumNames<StopBehavior>(
+      {{"StopEmittingAndClear", StopBehavior::StopEmittingAndClear}, {"StopEmitting", StopBehavior::StopEmitting}});
   enum class ShapeType { Cone = 0, Circle = 1 };
+  static constexpr auto kShapeTypeNames = enumNames<ShapeType>({{"Cone", ShapeType::Cone}, {"Circle", ShapeType::Circle}});
 
   struct Burst {
     float time = 0;  // seconds into the cycle

@@ -10,6 +10,7 @@
 #include "platform/engine/Transform.h"
 #include "platform/engine/TaskHandle.h"
 #include "platform/engine/Waits.h"
+#include "platform/engine_lua/ComponentClass.h"
 #include "platform/luavm/Class.h"
 #include "platform/luavm/Vectors.h"
 
@@ -124,9 +125,7 @@ void describeEngineClasses() {
       .property<&componentEnabled, &setComponentEnabled>("enabled")
       .method<&componentByType>("GetComponent");
 
-  luavm::Class<Transform>("Transform")
-      .base<Component>()
-      .base<engine::Object>()
+  component<Transform>()
       .property<&transformParent, &setTransformParent>("parent")
       .method<&setParent>("SetParent")
       .method<&setParentKeepWorld>("SetParent")
@@ -138,7 +137,7 @@ void describeEngineClasses() {
       .property<&localScale, &setLocalScale>("localScale")
       .property<&localEulerAngles, &setLocalEulerAngles>("localEulerAngles");
 
-  luavm::Class<engine::Camera>("Camera").base<Component>().base<engine::Object>();
+  component<engine::Camera>();
 
   luavm::Class<engine::Time>("Time")
       .staticProperty<&engine::Time::time>("time")
@@ -182,20 +181,8 @@ void describeEngineClasses() {
       .staticProperty<&Application::isEditor>("isEditor")
       .staticProperty<&Application::targetFrameRate, &Application::setTargetFrameRate>("targetFrameRate")
       .function<&quit>("Quit")
-      .enumeration<engine::RuntimePlatform>("RuntimePlatform",
-                                            {{"Android", engine::RuntimePlatform::Android},
-                                             {"IPhonePlayer", engine::RuntimePlatform::IPhonePlayer},
-                                             {"OSXPlayer", engine::RuntimePlatform::OSXPlayer},
-                                             {"WindowsPlayer", engine::RuntimePlatform::WindowsPlayer},
-                                             {"LinuxPlayer", engine::RuntimePlatform::LinuxPlayer},
-                                             {"OSXEditor", engine::RuntimePlatform::OSXEditor},
-                                             {"WindowsEditor", engine::RuntimePlatform::WindowsEditor},
-                                             {"LinuxEditor", engine::RuntimePlatform::LinuxEditor}})
-      .enumeration<engine::NetworkReachability>(
-          "NetworkReachability",
-          {{"NotReachable", engine::NetworkReachability::NotReachable},
-           {"ReachableViaCarrierDataNetwork", engine::NetworkReachability::ReachableViaCarrierDataNetwork},
-           {"ReachableViaLocalAreaNetwork", engine::NetworkReachability::ReachableViaLocalAreaNetwork}});
+      .enumeration("RuntimePlatform", engine::kRuntimePlatformNames)
+      .enumeration("NetworkReachability", engine::kNetworkReachabilityNames);
 }
 
 }  // namespace enginelua

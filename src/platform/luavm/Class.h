@@ -1,11 +1,13 @@
 #pragma once
 
-#include <initializer_list>
+#include <cstddef>
 #include <memory>
 #include <string>
 #include <type_traits>
 #include <utility>
+#include <vector>
 
+#include "platform/engine/EnumNames.h"
 #include "platform/luavm/ClassRegistry.h"
 #include "platform/luavm/OverloadSet.h"
 #include "platform/luavm/Trampoline.h"
@@ -19,7 +21,7 @@ namespace luavm {
 //       .method<&UpdaterHander::ComfirmState>("ComfirmState")
 //       .property<&UpdaterHander::onUpdateStageChanged>("onUpdateStageChanged")
 //       .function<&UpdaterHander::Create>("Create")
-//       .enumeration<Stage>("UpdateStage", {{"Finish", Stage::Finish}});
+//       .enumeration("UpdateStage", kUpdateStageNames);
 //
 // Lua reaches it as CS.UpdaterHander: static functions, static properties, enumerations and constants on
 // the class table; CS.UpdaterHander(...) constructs; methods and properties on objects. A name bound
@@ -107,11 +109,12 @@ class Class {
     return *this;
   }
 
-  // A table of integers on the class table: CS.Name.enumName.Member.
-  template <class E>
-  Class& enumeration(const std::string& name, std::initializer_list<std::pair<const char*, E>> values) {
+  // A table of integers on the class table, CS.Name.enumName.Member, from the names kept beside the
+  // enumeration (engine::enumNames), which the document readers use too.
+  template <class E, size_t N>
+  Class& enumeration(const std::string& name, const engine::EnumNames<E, N>& names) {
     std::vector<std::pair<std::string, lua_Integer>> entries;
-    for (const auto& [key, value] : values) entries.emplace_back(key, static_cast<lua_Integer>(value));
+    for (const auto& entry : names) entries.emplace_back(entry.name, static_cast<lua_Integer>(entry.value));
     for (auto& e : info_.enumerations) {
       if (e.first == name) {
         e.second = std::move(entries);
@@ -119,6 +122,13 @@ class Class {
       }
     }
     info_.enumerations.emplace_back(name, std::move(entries));
+    return *this;
+  }
+
+  // Every value of an enumeration's table as a constant on the class table: CS.Name.Member.
+  template <class E, size_t N>
+  Class& constants(const engine::EnumNames<E, N>& names) {
+    for (const auto& entry : names) constant(entry.name, entry.value);
     return *this;
   }
 

@@ -48,9 +48,9 @@ bool readRenderer(engine::Component& c, const Json& fields, engine::AssetLoadCon
 
 void registerMeshComponents() {
   engine::ComponentRegistry::registerType<MeshFilter>("MeshFilter");
-  engine::ComponentFields::add("MeshFilter", readFilter);
+  engine::ComponentFields::add<MeshFilter>(readFilter);
   engine::ComponentRegistry::registerType<MeshRenderer>("MeshRenderer");
-  engine::ComponentFields::add("MeshRenderer", readRenderer);
+  engine::ComponentFields::add<MeshRenderer>(readRenderer);
 }
 
 }  // namespace render

@@ -69,11 +69,7 @@ bool readParticleSystem(ParticleSystem& ps, DocumentFields& fields) {
     }
   }
   DocumentFields shape(objectOr(fields, "shape"), fields.context(), "ParticleSystem.shape");
-  if (auto type = shape.string("type")) {
-    if (*type == "Cone") ps.shape().type = ParticleSystem::ShapeType::Cone;
-    else if (*type == "Circle") ps.shape().type = ParticleSystem::ShapeType::Circle;
-    else shape.fail("type", "\"Cone\" or \"Circle\"");
-  }
+  if (auto type = shape.choice("type", ParticleSystem::kShapeTypeNames)) ps.shape().type = *type;
   shape.read("angle", ps.shape().angle);
   shape.read("radius", ps.shape().radius);
   ps.sanitize();
@@ -93,8 +89,8 @@ bool readRenderer(ParticleSystemRenderer& r, DocumentFields& fields) {
 void registerParticleComponents() {
   engine::ComponentRegistry::registerType<ParticleSystem>("ParticleSystem");
   engine::ComponentRegistry::registerType<ParticleSystemRenderer>("ParticleSystemRenderer");
-  DocumentFields::addReader<ParticleSystem>("ParticleSystem", &readParticleSystem);
-  DocumentFields::addReader<ParticleSystemRenderer>("ParticleSystemRenderer", &readRenderer);
+  DocumentFields::addReader<ParticleSystem>(&readParticleSystem);
+  DocumentFields::addReader<ParticleSystemRenderer>(&readRenderer);
 }
 
 }  // namespace render

@@ -6,6 +6,7 @@
 
 #include <glm/vec4.hpp>
 
+#include "platform/engine/EnumNames.h"
 #include "platform/render/DrawList.h"
 
 namespace engine {
@@ -22,7 +23,16 @@ enum class SpriteDrawMode : uint8_t {
   Filled,  // a horizontal or vertical part of the sprite, `fillAmount` of it
 };
 
+inline constexpr auto kSpriteDrawModeNames = engine::enumNames<SpriteDrawMode>({{"Simple", SpriteDrawMode::Simple},
+                                                                                {"Sliced", SpriteDrawMode::Sliced},
+                                                                                {"Tiled", SpriteDrawMode::Tiled},
+                                                                                {"Filled", SpriteDrawMode::Filled}});
+
 enum class FillDirection : uint8_t { LeftToRight, RightToLeft, BottomToTop, TopToBottom };
+inline constexpr auto kFillDirectionNames = engine::enumNames<FillDirection>({{"LeftToRight", FillDirection::LeftToRight},
+                                                                              {"RightToLeft", FillDirection::RightToLeft},
+                                                                              {"BottomToTop", FillDirection::BottomToTop},
+                                                                              {"TopToBottom", FillDirection::TopToBottom}});
 
 // One sprite to draw: what the UI image, raw image and sprite renderers hand to the drawing layer.
 struct SpriteDraw {

@@ -1,7 +1,6 @@
 #include "platform/tween/Ease.h"
 
 #include <algorithm>
-#include <array>
 #include <cctype>
 #include <cmath>
 #include <numbers>
@@ -52,13 +51,6 @@ float outBounce(float t) {
 }
 float inBounce(float t) { return 1 - outBounce(1 - t); }
 
-constexpr std::array<std::string_view, 31> kNames = {
-    "Linear",    "InSine",    "OutSine",    "InOutSine",    "InQuad",   "OutQuad",   "InOutQuad",
-    "InCubic",   "OutCubic",  "InOutCubic", "InQuart",      "OutQuart", "InOutQuart", "InQuint",
-    "OutQuint",  "InOutQuint", "InExpo",    "OutExpo",      "InOutExpo", "InCirc",   "OutCirc",
-    "InOutCirc", "InElastic", "OutElastic", "InOutElastic", "InBack",   "OutBack",   "InOutBack",
-    "InBounce",  "OutBounce", "InOutBounce"};
-
 }  // namespace
 
 float evaluate(Ease ease, float t) {
@@ -107,14 +99,11 @@ std::optional<Ease> easeNamed(std::string_view name) {
              return std::tolower(static_cast<unsigned char>(x)) == std::tolower(static_cast<unsigned char>(y));
            });
   };
-  for (size_t i = 0; i < kNames.size(); ++i)
-    if (same(kNames[i], name)) return static_cast<Ease>(i);
+  for (const auto& entry : kEaseNames)
+    if (same(entry.name, name)) return entry.value;
   return std::nullopt;
 }
 
-std::string_view nameOf(Ease ease) {
-  auto i = static_cast<size_t>(ease);
-  return i < kNames.size() ? kNames[i] : "Linear";
-}
+std::string_view nameOf(Ease ease) { return engine::enumName(kEaseNames, ease).value_or("Linear"); }
 
 }  // namespace tween

@@ -3,6 +3,7 @@
 #include <functional>
 #include <memory>
 
+#include "platform/engine/EnumNames.h"
 #include "platform/engine/Object.h"
 #include "platform/tween/Ease.h"
 
@@ -12,6 +13,7 @@ enum class LoopType {
   Restart,  // every loop runs from the start to the end
   Yoyo,     // every second loop runs back from the end to the start
 };
+inline constexpr auto kLoopTypeNames = engine::enumNames<LoopType>({{"Restart", LoopType::Restart}, {"Yoyo", LoopType::Yoyo}});
 
 class Sequence;
 

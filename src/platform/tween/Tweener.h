@@ -15,6 +15,8 @@ enum class RotateMode {
   Fast,           // the short way round: each axis turns at most 180 degrees
   FastBeyond360,  // exactly from the start angles to the end angles, so 0 to 720 turns twice
 };
+inline constexpr auto kRotateModeNames =
+    engine::enumNames<RotateMode>({{"Fast", RotateMode::Fast}, {"FastBeyond360", RotateMode::FastBeyond360}});
 
 // A tween of one Transform property from its value when the tween starts (after the delay) to an end value.
 class Tweener : public Tween {

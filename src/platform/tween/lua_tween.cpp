@@ -86,18 +86,6 @@ void registerTweenClasses() {
       .method<&insert>("Insert")
       .method<&appendInterval>("AppendInterval");
 
-  std::initializer_list<std::pair<const char*, Ease>> eases = {
-      {"Linear", Ease::Linear},         {"InSine", Ease::InSine},         {"OutSine", Ease::OutSine},
-      {"InOutSine", Ease::InOutSine},   {"InQuad", Ease::InQuad},         {"OutQuad", Ease::OutQuad},
-      {"InOutQuad", Ease::InOutQuad},   {"InCubic", Ease::InCubic},       {"OutCubic", Ease::OutCubic},
-      {"InOutCubic", Ease::InOutCubic}, {"InQuart", Ease::InQuart},       {"OutQuart", Ease::OutQuart},
-      {"InOutQuart", Ease::InOutQuart}, {"InQuint", Ease::InQuint},       {"OutQuint", Ease::OutQuint},
-      {"InOutQuint", Ease::InOutQuint}, {"InExpo", Ease::InExpo},         {"OutExpo", Ease::OutExpo},
-      {"InOutExpo", Ease::InOutExpo},   {"InCirc", Ease::InCirc},         {"OutCirc", Ease::OutCirc},
-      {"InOutCirc", Ease::InOutCirc},   {"InElastic", Ease::InElastic},   {"OutElastic", Ease::OutElastic},
-      {"InOutElastic", Ease::InOutElastic}, {"InBack", Ease::InBack},     {"OutBack", Ease::OutBack},
-      {"InOutBack", Ease::InOutBack},   {"InBounce", Ease::InBounce},     {"OutBounce", Ease::OutBounce},
-      {"InOutBounce", Ease::InOutBounce}};
   luavm::Class<Tweens>("Tweens")
       .function<&scale>("Scale")
       .function<&scaleTo>("Scale")
@@ -106,9 +94,9 @@ void registerTweenClasses() {
       .function<&newSequence>("NewSequence")
       .function<&killTarget>("Kill")
       .function<&killAll>("KillAll")
-      .enumeration<Ease>("Ease", eases)
-      .enumeration<LoopType>("LoopType", {{"Restart", LoopType::Restart}, {"Yoyo", LoopType::Yoyo}})
-      .enumeration<RotateMode>("RotateMode", {{"Fast", RotateMode::Fast}, {"FastBeyond360", RotateMode::FastBeyond360}});
+      .enumeration("Ease", kEaseNames)
+      .enumeration("LoopType", kLoopTypeNames)
+      .enumeration("RotateMode", kRotateModeNames);
 }
 
 }  // namespace tween

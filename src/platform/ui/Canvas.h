@@ -7,6 +7,7 @@
 
 #include "platform/engine/Camera.h"
 #include "platform/engine/Component.h"
+#include "platform/engine/EnumNames.h"
 #include "platform/render/DrawSource.h"
 #include "platform/ui/Rect.h"
 
@@ -16,6 +17,9 @@ class Graphic;
 class GraphicRaycaster;
 
 enum class RenderMode { ScreenSpaceOverlay = 0, ScreenSpaceCamera = 1, WorldSpace = 2 };
+inline constexpr auto kRenderModeNames = engine::enumNames<RenderMode>({{"ScreenSpaceOverlay", RenderMode::ScreenSpaceOverlay},
+                                                                        {"ScreenSpaceCamera", RenderMode::ScreenSpaceCamera},
+                                                                        {"WorldSpace", RenderMode::WorldSpace}});
 
 // The root of a UI tree. A root canvas covers its screen: its rectangle is the screen (or its camera's
 // target) divided by the scale factor, placed so that world units are pixels with the origin at the

@@ -3,6 +3,7 @@
 #include <glm/vec2.hpp>
 
 #include "platform/engine/Component.h"
+#include "platform/engine/EnumNames.h"
 
 namespace ui {
 
@@ -13,7 +14,13 @@ namespace ui {
 class CanvasScaler : public engine::Component {
  public:
   enum class ScaleMode { ConstantPixelSize = 0, ScaleWithScreenSize = 1 };
+  static constexpr auto kScaleModeNames = engine::enumNames<ScaleMode>(
+      {{"ConstantPixelSize", ScaleMode::ConstantPixelSize}, {"ScaleWithScreenSize", ScaleMode::ScaleWithScreenSize}});
   enum class ScreenMatchMode { MatchWidthOrHeight = 0, Expand = 1, Shrink = 2 };
+  static constexpr auto kScreenMatchModeNames = engine::enumNames<ScreenMatchMode>(
+      {{"MatchWidthOrHeight", ScreenMatchMode::MatchWidthOrHeight},
+       {"Expand", ScreenMatchMode::Expand},
+       {"Shrink", ScreenMatchMode::Shrink}});
 
   ScaleMode uiScaleMode() const { return scaleMode_; }
   void setUiScaleMode(ScaleMode mode) { scaleMode_ = mode; }

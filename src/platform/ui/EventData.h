@@ -5,6 +5,7 @@
 
 #include <vector>
 
+#include "platform/engine/EnumNames.h"
 #include "platform/engine/GameObject.h"
 #include "platform/engine/Object.h"
 
@@ -55,6 +56,8 @@ class BaseEventData {
 class PointerEventData : public BaseEventData {
  public:
   enum class InputButton { Left = 0, Right = 1, Middle = 2 };
+  static constexpr auto kInputButtonNames = engine::enumNames<InputButton>(
+      {{"Left", InputButton::Left}, {"Right", InputButton::Right}, {"Middle", InputButton::Middle}});
   // The mouse's pointer ids; fingers use their finger ids (0 and up).
   static constexpr int kMouseLeft = -1;
   static constexpr int kMouseRight = -2;

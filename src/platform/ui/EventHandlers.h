@@ -2,6 +2,8 @@
 
 #include <string_view>
 
+#include "platform/engine/EnumNames.h"
+
 namespace ui {
 
 class BaseEventData;
@@ -28,6 +30,25 @@ enum class EventType {
 };
 
 constexpr int kEventTypeCount = static_cast<int>(EventType::Cancel) + 1;
+inline constexpr auto kEventTypeNames = engine::enumNames<EventType>({
+    {"PointerEnter", EventType::PointerEnter},
+    {"PointerExit", EventType::PointerExit},
+    {"PointerDown", EventType::PointerDown},
+    {"PointerUp", EventType::PointerUp},
+    {"PointerClick", EventType::PointerClick},
+    {"InitializePotentialDrag", EventType::InitializePotentialDrag},
+    {"BeginDrag", EventType::BeginDrag},
+    {"Drag", EventType::Drag},
+    {"EndDrag", EventType::EndDrag},
+    {"Drop", EventType::Drop},
+    {"Scroll", EventType::Scroll},
+    {"UpdateSelected", EventType::UpdateSelected},
+    {"Select", EventType::Select},
+    {"Deselect", EventType::Deselect},
+    {"Submit", EventType::Submit},
+    {"Cancel", EventType::Cancel},
+});
+static_assert(kEventTypeNames.size() == kEventTypeCount);
 std::string_view eventTypeName(EventType type);
 // The type named like the enumerator ("PointerClick"); false for an unknown name.
 bool eventTypeFromName(std::string_view name, EventType& type);

@@ -12,11 +12,6 @@
 namespace ui {
 namespace {
 
-constexpr std::array<std::string_view, kEventTypeCount> kNames = {
-    "PointerEnter", "PointerExit", "PointerDown", "PointerUp", "PointerClick", "InitializePotentialDrag",
-    "BeginDrag",    "Drag",        "EndDrag",     "Drop",      "Scroll",       "UpdateSelected",
-    "Select",       "Deselect",    "Submit",      "Cancel"};
-
 template <class Handler, class Data, void (Handler::*method)(Data&)>
 bool call(engine::Component& c, BaseEventData& data, bool invoke) {
   auto* handler = dynamic_cast<Handler*>(&c);
@@ -55,18 +50,12 @@ bool validType(EventType type) {
 
 }  // namespace
 
-std::string_view eventTypeName(EventType type) {
-  return validType(type) ? kNames[static_cast<size_t>(type)] : std::string_view("?");
-}
+std::string_view eventTypeName(EventType type) { return engine::enumName(kEventTypeNames, type).value_or("?"); }
 
 bool eventTypeFromName(std::string_view name, EventType& type) {
-  for (int i = 0; i < kEventTypeCount; ++i) {
-    if (kNames[static_cast<size_t>(i)] == name) {
-      type = static_cast<EventType>(i);
-      return true;
-    }
-  }
-  return false;
+  auto found = engine::enumValue(kEventTypeNames, name);
+  if (found) type = *found;
+  return found.has_value();
 }
 
 bool isPointerEvent(EventType type) { return static_cast<int>(type) <= static_cast<int>(EventType::Scroll); }

@@ -5,6 +5,7 @@
 #include <glm/glm.hpp>
 
 #include "platform/engine/Component.h"
+#include "platform/engine/EnumNames.h"
 #include "platform/ui/Rect.h"
 
 namespace ui {
@@ -18,6 +19,7 @@ namespace ui {
 class RectTransform : public engine::Component {
  public:
   enum class Axis { Horizontal = 0, Vertical = 1 };
+  static constexpr auto kAxisNames = engine::enumNames<Axis>({{"Horizontal", Axis::Horizontal}, {"Vertical", Axis::Vertical}});
 
   static RectTransform* of(const engine::GameObject* object);
   // The object's RectTransform, added when missing.

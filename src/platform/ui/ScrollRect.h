@@ -3,6 +3,7 @@
 #include <glm/vec2.hpp>
 
 #include "platform/engine/Component.h"
+#include "platform/engine/EnumNames.h"
 #include "platform/engine/Object.h"
 #include "platform/ui/EventHandlers.h"
 #include "platform/ui/ObjectPath.h"
@@ -25,6 +26,8 @@ class ScrollRect : public engine::Component,
                    public IScrollHandler {
  public:
   enum class MovementType { Unrestricted = 0, Elastic = 1, Clamped = 2 };
+  static constexpr auto kMovementTypeNames = engine::enumNames<MovementType>(
+      {{"Unrestricted", MovementType::Unrestricted}, {"Elastic", MovementType::Elastic}, {"Clamped", MovementType::Clamped}});
 
   RectTransform* content() const;
   void setContent(RectTransform* content);

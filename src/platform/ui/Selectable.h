@@ -4,6 +4,7 @@
 
 #include "platform/engine/Color.h"
 #include "platform/engine/Component.h"
+#include "platform/engine/EnumNames.h"
 #include "platform/engine/Object.h"
 #include "platform/ui/EventHandlers.h"
 #include "platform/ui/ObjectPath.h"
@@ -46,6 +47,8 @@ class Selectable : public engine::Component,
                    public IDeselectHandler {
  public:
   enum class Transition { None = 0, ColorTint = 1, SpriteSwap = 2 };
+  static constexpr auto kTransitionNames = engine::enumNames<Transition>(
+      {{"None", Transition::None}, {"ColorTint", Transition::ColorTint}, {"SpriteSwap", Transition::SpriteSwap}});
   enum class SelectionState { Normal = 0, Highlighted = 1, Pressed = 2, Selected = 3, Disabled = 4 };
 
   bool interactable() const { return interactable_; }

@@ -4,6 +4,7 @@
 #include <optional>
 #include <string>
 
+#include "platform/engine/EnumNames.h"
 #include "platform/render/text/TextLayout.h"
 #include "platform/ui/Graphic.h"
 
@@ -22,6 +23,10 @@ namespace ui {
 class Text : public Graphic {
  public:
   enum class FontStyle { Normal = 0, Bold = 1, Italic = 2, BoldAndItalic = 3 };
+  static constexpr auto kFontStyleNames = engine::enumNames<FontStyle>({{"Normal", FontStyle::Normal},
+                                                                         {"Bold", FontStyle::Bold},
+                                                                         {"Italic", FontStyle::Italic},
+                                                                         {"BoldAndItalic", FontStyle::BoldAndItalic}});
 
   const std::string& text() const { return text_; }
   void setText(std::string text);

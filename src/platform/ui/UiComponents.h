@@ -7,7 +7,7 @@ namespace ui {
 // Lua can name them. Idempotent; main thread.
 void registerUiComponents();
 
-// The field readers alone (UiFields.cpp).
+// The field readers alone (UiFields.cpp), under the names the types are registered with.
 void registerUiFieldReaders();
 
 }  // namespace ui

@@ -8,6 +8,7 @@
 #include "platform/assets/Font.h"
 #include "platform/assets/Material.h"
 #include "platform/assets/Sprite.h"
+#include "platform/engine/ComponentRegistry.h"
 #include "platform/engine/Layers.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/Canvas.h"
@@ -87,16 +88,13 @@ class Fields {
     if (!v->IsString()) return fail<std::string>(key, "a string");
     return std::string(v->GetString(), v->GetStringLength());
   }
-  // One of `names`, by name; its index.
-  template <size_t N>
-  std::optional<int> choice(const char* key, const std::array<const char*, N>& names) {
+  // One of the enumeration's names.
+  template <class E, size_t N>
+  std::optional<E> choice(const char* key, const engine::EnumNames<E, N>& names) {
     auto s = string(key);
     if (!s) return std::nullopt;
-    for (size_t i = 0; i < N; ++i)
-      if (*s == names[i]) return static_cast<int>(i);
-    std::string all;
-    for (const char* n : names) all += std::string(all.empty() ? "" : ", ") + n;
-    return fail<int>(key, "one of " + all);
+    if (auto value = engine::enumValue(names, *s)) return value;
+    return fail<E>(key, "one of " + engine::enumNameList(names));
   }
   // The fields of a nested object (an empty one when the key is missing or not an object).
   Fields nested(const char* key, const char* type) {
@@ -163,23 +161,21 @@ void readEventTrigger(EventTrigger& t, Fields& f) {
   for (auto& entry : entries) t.triggers().push_back(std::move(entry));
 }
 
+// The reader of T, under the name T is registered with.
 template <class T>
-void reader(const char* type, void (*read)(T&, Fields&)) {
+void reader(void (*read)(T&, Fields&)) {
+  std::string type = engine::ComponentRegistry::nameOf<T>();
   engine::ComponentFields::add(type, [type, read](engine::Component& c, const Json& json, AssetLoadContext& ctx) {
     auto* typed = dynamic_cast<T*>(&c);
     if (!typed || !json.IsObject()) {
       ctx.error("{0}: \"fields\" must be an object", type);
       return false;
     }
-    Fields fields(json, ctx, type);
+    Fields fields(json, ctx, type.c_str());
     read(*typed, fields);
     return fields.ok();
   });
 }
-
-constexpr std::array<const char*, 9> kAnchors = {"UpperLeft",  "UpperCenter", "UpperRight",
-                                                 "MiddleLeft", "MiddleCenter", "MiddleRight",
-                                                 "LowerLeft",  "LowerCenter", "LowerRight"};
 
 void readGraphic(Graphic& g, Fields& f) {
   if (auto v = f.color("color")) g.setColor(*v);
@@ -189,8 +185,7 @@ void readGraphic(Graphic& g, Fields& f) {
 
 void readSelectable(Selectable& s, Fields& f) {
   if (auto v = f.boolean("interactable")) s.setInteractable(*v);
-  if (auto v = f.choice("transition", std::array{"None", "ColorTint", "SpriteSwap"}))
-    s.setTransition(static_cast<Selectable::Transition>(*v));
+  if (auto v = f.choice("transition", Selectable::kTransitionNames)) s.setTransition(*v);
   if (auto v = f.string("targetGraphic")) s.setTargetGraphicPath(*v);
   if (f.get("colors")) {
     Fields c = f.nested("colors", "Selectable.colors");
@@ -220,37 +215,34 @@ void readSelectable(Selectable& s, Fields& f) {
 }  // namespace
 
 void registerUiFieldReaders() {
-  reader<RectTransform>("RectTransform", [](RectTransform& rt, Fields& f) {
+  reader<RectTransform>([](RectTransform& rt, Fields& f) {
     if (auto v = f.vec2("anchorMin")) rt.setAnchorMin(*v);
     if (auto v = f.vec2("anchorMax")) rt.setAnchorMax(*v);
     if (auto v = f.vec2("pivot")) rt.setPivot(*v);
     if (auto v = f.vec2("sizeDelta")) rt.setSizeDelta(*v);
     if (auto v = f.vec2("anchoredPosition")) rt.setAnchoredPosition(*v);
   });
-  reader<Canvas>("Canvas", [](Canvas& c, Fields& f) {
-    if (auto v = f.choice("renderMode", std::array{"ScreenSpaceOverlay", "ScreenSpaceCamera", "WorldSpace"}))
-      c.setRenderMode(static_cast<RenderMode>(*v));
+  reader<Canvas>([](Canvas& c, Fields& f) {
+    if (auto v = f.choice("renderMode", kRenderModeNames)) c.setRenderMode(*v);
     if (auto v = f.string("sortingLayerName")) c.setSortingLayerName(*v);
     if (auto v = f.integer("sortingOrder")) c.setSortingOrder(*v);
     if (auto v = f.boolean("overrideSorting")) c.setOverrideSorting(*v);
     if (auto v = f.number("planeDistance")) c.setPlaneDistance(*v);
   });
-  reader<CanvasScaler>("CanvasScaler", [](CanvasScaler& s, Fields& f) {
-    if (auto v = f.choice("uiScaleMode", std::array{"ConstantPixelSize", "ScaleWithScreenSize"}))
-      s.setUiScaleMode(static_cast<CanvasScaler::ScaleMode>(*v));
-    if (auto v = f.choice("screenMatchMode", std::array{"MatchWidthOrHeight", "Expand", "Shrink"}))
-      s.setScreenMatchMode(static_cast<CanvasScaler::ScreenMatchMode>(*v));
+  reader<CanvasScaler>([](CanvasScaler& s, Fields& f) {
+    if (auto v = f.choice("uiScaleMode", CanvasScaler::kScaleModeNames)) s.setUiScaleMode(*v);
+    if (auto v = f.choice("screenMatchMode", CanvasScaler::kScreenMatchModeNames)) s.setScreenMatchMode(*v);
     if (auto v = f.vec2("referenceResolution")) s.setReferenceResolution(*v);
     if (auto v = f.number("matchWidthOrHeight")) s.setMatchWidthOrHeight(*v);
     if (auto v = f.number("scaleFactor")) s.setScaleFactor(*v);
   });
-  reader<CanvasGroup>("CanvasGroup", [](CanvasGroup& g, Fields& f) {
+  reader<CanvasGroup>([](CanvasGroup& g, Fields& f) {
     if (auto v = f.number("alpha")) g.setAlpha(*v);
     if (auto v = f.boolean("interactable")) g.setInteractable(*v);
     if (auto v = f.boolean("blocksRaycasts")) g.setBlocksRaycasts(*v);
     if (auto v = f.boolean("ignoreParentGroups")) g.setIgnoreParentGroups(*v);
   });
-  reader<GraphicRaycaster>("GraphicRaycaster", [](GraphicRaycaster& r, Fields& f) {
+  reader<GraphicRaycaster>([](GraphicRaycaster& r, Fields& f) {
     if (auto v = f.boolean("ignoreReversedGraphics")) r.setIgnoreReversedGraphics(*v);
     if (const Json* layers = f.get("blockingLayers")) {
       uint32_t mask = 0;
@@ -264,63 +256,57 @@ void registerUiFieldReaders() {
       else f.string("blockingLayers");  // not a list of layer names: logged as what it must be
     }
   });
-  reader<Graphic>("Graphic", readGraphic);
-  reader<Image>("Image", [](Image& img, Fields& f) {
+  reader<Graphic>(readGraphic);
+  reader<Image>([](Image& img, Fields& f) {
     readGraphic(img, f);
     if (f.get("sprite")) img.setSprite(f.asset<engine::Sprite>("sprite"));
-    if (auto v = f.choice("type", std::array{"Simple", "Sliced", "Tiled", "Filled"}))
-      img.setType(static_cast<Image::Type>(*v));
+    if (auto v = f.choice("type", render::kSpriteDrawModeNames)) img.setType(*v);
     if (auto v = f.boolean("fillCenter")) img.setFillCenter(*v);
-    if (auto v = f.choice("fillMethod", std::array{"LeftToRight", "RightToLeft", "BottomToTop", "TopToBottom"}))
-      img.setFillMethod(static_cast<Image::FillMethod>(*v));
+    if (auto v = f.choice("fillMethod", render::kFillDirectionNames)) img.setFillMethod(*v);
     if (auto v = f.number("fillAmount")) img.setFillAmount(*v);
     if (auto v = f.boolean("preserveAspect")) img.setPreserveAspect(*v);
   });
-  reader<RawImage>("RawImage", [](RawImage& img, Fields& f) {
+  reader<RawImage>([](RawImage& img, Fields& f) {
     readGraphic(img, f);
     if (f.get("texture")) img.setTexture(f.asset<engine::Object>("texture"));
     if (auto v = f.numbers<4>("uvRect")) img.setUvRect({(*v)[0], (*v)[1], (*v)[2], (*v)[3]});
   });
-  reader<Text>("Text", [](Text& t, Fields& f) {
+  reader<Text>([](Text& t, Fields& f) {
     readGraphic(t, f);
     if (auto v = f.string("text")) t.setText(*v);
     if (f.get("font")) t.setFont(f.asset<engine::Font>("font"));
     if (auto v = f.integer("fontSize")) t.setFontSize(*v);
-    if (auto v = f.choice("fontStyle", std::array{"Normal", "Bold", "Italic", "BoldAndItalic"}))
-      t.setFontStyle(static_cast<Text::FontStyle>(*v));
-    if (auto v = f.choice("alignment", kAnchors)) t.setAlignment(static_cast<render::TextAnchor>(*v));
-    if (auto v = f.choice("horizontalOverflow", std::array{"Wrap", "Overflow"}))
-      t.setHorizontalOverflow(static_cast<render::HorizontalWrapMode>(*v));
-    if (auto v = f.choice("verticalOverflow", std::array{"Truncate", "Overflow"}))
-      t.setVerticalOverflow(static_cast<render::VerticalWrapMode>(*v));
+    if (auto v = f.choice("fontStyle", Text::kFontStyleNames)) t.setFontStyle(*v);
+    if (auto v = f.choice("alignment", render::kTextAnchorNames)) t.setAlignment(*v);
+    if (auto v = f.choice("horizontalOverflow", render::kHorizontalWrapModeNames)) t.setHorizontalOverflow(*v);
+    if (auto v = f.choice("verticalOverflow", render::kVerticalWrapModeNames)) t.setVerticalOverflow(*v);
     if (auto v = f.number("lineSpacing")) t.setLineSpacing(*v);
     if (auto v = f.boolean("richText")) t.setSupportRichText(*v);
   });
-  reader<Selectable>("Selectable", readSelectable);
-  reader<Button>("Button", [](Button& b, Fields& f) { readSelectable(b, f); });
-  reader<Toggle>("Toggle", [](Toggle& t, Fields& f) {
+  reader<Selectable>(readSelectable);
+  reader<Button>([](Button& b, Fields& f) { readSelectable(b, f); });
+  reader<Toggle>([](Toggle& t, Fields& f) {
     readSelectable(t, f);
     if (auto v = f.boolean("isOn")) t.SetIsOnWithoutNotify(*v);
     if (auto v = f.string("graphic")) t.setGraphicPath(*v);
     if (auto v = f.string("group")) t.setGroupPath(*v);
   });
-  reader<ToggleGroup>("ToggleGroup", [](ToggleGroup& g, Fields& f) {
+  reader<ToggleGroup>([](ToggleGroup& g, Fields& f) {
     if (auto v = f.boolean("allowSwitchOff")) g.setAllowSwitchOff(*v);
   });
-  reader<ScrollRect>("ScrollRect", [](ScrollRect& s, Fields& f) {
+  reader<ScrollRect>([](ScrollRect& s, Fields& f) {
     if (auto v = f.string("content")) s.setContentPath(*v);
     if (auto v = f.string("viewport")) s.setViewportPath(*v);
     if (auto v = f.boolean("horizontal")) s.setHorizontal(*v);
     if (auto v = f.boolean("vertical")) s.setVertical(*v);
-    if (auto v = f.choice("movementType", std::array{"Unrestricted", "Elastic", "Clamped"}))
-      s.setMovementType(static_cast<ScrollRect::MovementType>(*v));
+    if (auto v = f.choice("movementType", ScrollRect::kMovementTypeNames)) s.setMovementType(*v);
     if (auto v = f.number("elasticity")) s.setElasticity(*v);
     if (auto v = f.boolean("inertia")) s.setInertia(*v);
     if (auto v = f.number("decelerationRate")) s.setDecelerationRate(*v);
     if (auto v = f.number("scrollSensitivity")) s.setScrollSensitivity(*v);
   });
-  reader<EventTrigger>("EventTrigger", readEventTrigger);
-  reader<EventSystem>("EventSystem", [](EventSystem& e, Fields& f) {
+  reader<EventTrigger>(readEventTrigger);
+  reader<EventSystem>([](EventSystem& e, Fields& f) {
     if (auto v = f.integer("pixelDragThreshold")) e.setPixelDragThreshold(*v);
   });
 }

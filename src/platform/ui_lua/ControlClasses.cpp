@@ -11,7 +11,7 @@
 #include "platform/ui/ScrollRect.h"
 #include "platform/ui/Selectable.h"
 #include "platform/ui/Toggle.h"
-#include "platform/ui_lua/ComponentClass.h"
+#include "platform/engine_lua/ComponentClass.h"
 #include "platform/ui_lua/UiClasses.h"
 #include "platform/ui_lua/UiEvent.h"
 #include "platform/ui_lua/ValueTypes.h"
@@ -49,8 +49,7 @@ std::shared_ptr<ScrollEvent> scrollChanged(ScrollRect& s) {
 }  // namespace
 
 void describeControlClasses() {
-  using Transition = Selectable::Transition;
-  component<Selectable>("Selectable")
+  enginelua::component<Selectable>()
       .property<&Selectable::interactable, &Selectable::setInteractable>("interactable")
       .method<&Selectable::IsInteractable>("IsInteractable")
       .property<&Selectable::transition, &Selectable::setTransition>("transition")
@@ -58,30 +57,27 @@ void describeControlClasses() {
       .property<&Selectable::targetGraphic, &Selectable::setTargetGraphic>("targetGraphic")
       .property<&Selectable::image>("image")
       .method<&Selectable::Select>("Select")
-      .enumeration<Transition>("Transition", {{"None", Transition::None},
-                                              {"ColorTint", Transition::ColorTint},
-                                              {"SpriteSwap", Transition::SpriteSwap}});
+      .enumeration("Transition", Selectable::kTransitionNames);
 
   describeEvent<Button>("Button.ClickEvent");
-  component<Button, Selectable>("Button").property<&onClick>("onClick");
+  enginelua::component<Button, Selectable>().property<&onClick>("onClick");
 
   describeEvent<Toggle, bool>("Toggle.ValueChangedEvent");
-  component<Toggle, Selectable>("Toggle")
+  enginelua::component<Toggle, Selectable>()
       .property<&Toggle::isOn, &Toggle::setIsOn>("isOn")
       .method<&Toggle::SetIsOnWithoutNotify>("SetIsOnWithoutNotify")
       .property<&toggleChanged>("onValueChanged")
       .property<&Toggle::graphic, &Toggle::setGraphic>("graphic")
       .property<&Toggle::group, &Toggle::setGroup>("group");
 
-  component<ToggleGroup>("ToggleGroup")
+  enginelua::component<ToggleGroup>()
       .property<&ToggleGroup::allowSwitchOff, &ToggleGroup::setAllowSwitchOff>("allowSwitchOff")
       .method<&ToggleGroup::AnyTogglesOn>("AnyTogglesOn")
       .method<&ToggleGroup::ActiveToggles>("ActiveToggles")
       .method<&setAllTogglesOff>("SetAllTogglesOff");
 
-  using Movement = ScrollRect::MovementType;
   describeEvent<ScrollRect, glm::vec2>("ScrollRect.ValueChangedEvent");
-  component<ScrollRect>("ScrollRect")
+  enginelua::component<ScrollRect>()
       .property<&ScrollRect::content, &ScrollRect::setContent>("content")
       .property<&ScrollRect::viewport, &ScrollRect::setViewport>("viewport")
       .property<&ScrollRect::horizontal, &ScrollRect::setHorizontal>("horizontal")
@@ -98,9 +94,7 @@ void describeControlClasses() {
       .property<&ScrollRect::isDragging>("isDragging")
       .method<&ScrollRect::StopMovement>("StopMovement")
       .property<&scrollChanged>("onValueChanged")
-      .enumeration<Movement>("MovementType", {{"Unrestricted", Movement::Unrestricted},
-                                              {"Elastic", Movement::Elastic},
-                                              {"Clamped", Movement::Clamped}});
+      .enumeration("MovementType", ScrollRect::kMovementTypeNames);
 }
 
 }  // namespace uilua

@@ -5,12 +5,14 @@
 #include <vector>
 
 #include "platform/engine/GameObject.h"
+#include "platform/engine_lua/ComponentClass.h"
 #include "platform/luavm/Class.h"
 #include "platform/ui/BaseRaycaster.h"
 #include "platform/ui/EventData.h"
 #include "platform/ui/EventSystem.h"
 #include "platform/ui/EventTrigger.h"
 #include "platform/ui/GraphicRaycaster.h"
+#include "platform/ui/UiComponents.h"
 #include "platform/ui_lua/UiClasses.h"
 #include "platform/ui_lua/UiEvent.h"
 #include "platform/ui_lua/ValueTypes.h"
@@ -68,9 +70,8 @@ std::shared_ptr<TriggerEvent> triggerCallback(EventTrigger& t, ui::EventType typ
 }  // namespace
 
 void describeEventClasses() {
-  luavm::Class<EventSystem>("EventSystem")
-      .base<engine::Component>()
-      .base<engine::Object>()
+  ui::registerUiComponents();
+  enginelua::component<EventSystem>()
       .staticProperty<&EventSystem::current>("current")
       .property<&EventSystem::currentSelectedGameObject>("currentSelectedGameObject")
       .method<&setSelected>("SetSelectedGameObject")
@@ -85,7 +86,6 @@ void describeEventClasses() {
       .method<&BaseEventData::Reset>("Reset")
       .property<&BaseEventData::selectedObject>("selectedObject");
 
-  using Button = PointerEventData::InputButton;
   luavm::Class<PointerEventData>("PointerEventData")
       .base<BaseEventData>()
       .factory<&newPointerData>()
@@ -110,39 +110,16 @@ void describeEventClasses() {
       .property<&currentRaycastObject>("currentRaycastObject")
       .method<&isPointerMoving>("IsPointerMoving")
       .method<&isScrolling>("IsScrolling")
-      .enumeration<Button>("InputButton", {{"Left", Button::Left}, {"Right", Button::Right}, {"Middle", Button::Middle}});
+      .enumeration("InputButton", PointerEventData::kInputButtonNames);
 
   luavm::Class<ui::BaseRaycaster>("BaseRaycaster").base<engine::Component>().base<engine::Object>();
-  luavm::Class<GraphicRaycaster>("GraphicRaycaster")
-      .base<ui::BaseRaycaster>()
-      .base<engine::Component>()
-      .base<engine::Object>()
+  enginelua::component<GraphicRaycaster, ui::BaseRaycaster>()
       .property<&GraphicRaycaster::ignoreReversedGraphics, &GraphicRaycaster::setIgnoreReversedGraphics>("ignoreReversedGraphics")
       .property<&blockingMask, &setBlockingMask>("blockingMask");
 
   describeEvent<EventTrigger, BaseEventData&>("EventTrigger.TriggerEvent");
-  luavm::Class<EventTrigger>("EventTrigger")
-      .base<engine::Component>()
-      .base<engine::Object>()
-      .method<&triggerCallback>("Callback");
-  using T = ui::EventType;
-  luavm::Class<T>("EventTriggerType")
-      .constant("PointerEnter", T::PointerEnter)
-      .constant("PointerExit", T::PointerExit)
-      .constant("PointerDown", T::PointerDown)
-      .constant("PointerUp", T::PointerUp)
-      .constant("PointerClick", T::PointerClick)
-      .constant("InitializePotentialDrag", T::InitializePotentialDrag)
-      .constant("BeginDrag", T::BeginDrag)
-      .constant("Drag", T::Drag)
-      .constant("EndDrag", T::EndDrag)
-      .constant("Drop", T::Drop)
-      .constant("Scroll", T::Scroll)
-      .constant("UpdateSelected", T::UpdateSelected)
-      .constant("Select", T::Select)
-      .constant("Deselect", T::Deselect)
-      .constant("Submit", T::Submit)
-      .constant("Cancel", T::Cancel);
+  enginelua::component<EventTrigger>().method<&triggerCallback>("Callback");
+  luavm::Class<ui::EventType>("EventTriggerType").constants(ui::kEventTypeNames);
 }
 
 }  // namespace uilua

@@ -12,7 +12,7 @@
 #include "platform/ui/RawImage.h"
 #include "platform/ui/RectTransform.h"
 #include "platform/ui/Text.h"
-#include "platform/ui_lua/ComponentClass.h"
+#include "platform/engine_lua/ComponentClass.h"
 #include "platform/ui_lua/UiClasses.h"
 #include "platform/ui_lua/ValueTypes.h"
 
@@ -44,7 +44,7 @@ using ui::Text;
 }  // namespace
 
 void describeGraphicClasses() {
-  component<Graphic>("Graphic")
+  enginelua::component<Graphic>()
       .property<&Graphic::color, &Graphic::setColor>("color")
       .property<&Graphic::raycastTarget, &Graphic::setRaycastTarget>("raycastTarget")
       .property<&Graphic::material, &Graphic::setMaterial>("material")
@@ -54,9 +54,7 @@ void describeGraphicClasses() {
       .method<&crossFadeColor>("CrossFadeColor")
       .method<&crossFadeAlpha>("CrossFadeAlpha");
 
-  using Type = Image::Type;
-  using Fill = Image::FillMethod;
-  component<Image, Graphic>("Image")
+  enginelua::component<Image, Graphic>()
       .property<&Image::sprite, &Image::setSprite>("sprite")
       .property<&Image::overrideSprite, &Image::setOverrideSprite>("overrideSprite")
       .property<&Image::type, &Image::setType>("type")
@@ -66,22 +64,15 @@ void describeGraphicClasses() {
       .property<&Image::preserveAspect, &Image::setPreserveAspect>("preserveAspect")
       .property<&Image::pixelsPerUnitMultiplier, &Image::setPixelsPerUnitMultiplier>("pixelsPerUnitMultiplier")
       .method<&Image::SetNativeSize>("SetNativeSize")
-      .enumeration<Type>("Type", {{"Simple", Type::Simple},
-                                  {"Sliced", Type::Sliced},
-                                  {"Tiled", Type::Tiled},
-                                  {"Filled", Type::Filled}})
-      .enumeration<Fill>("FillMethod", {{"LeftToRight", Fill::LeftToRight},
-                                        {"RightToLeft", Fill::RightToLeft},
-                                        {"BottomToTop", Fill::BottomToTop},
-                                        {"TopToBottom", Fill::TopToBottom}});
+      .enumeration("Type", render::kSpriteDrawModeNames)
+      .enumeration("FillMethod", render::kFillDirectionNames);
 
-  component<RawImage, Graphic>("RawImage")
+  enginelua::component<RawImage, Graphic>()
       .property<&RawImage::texture, &RawImage::setTexture>("texture")
       .property<&RawImage::uvRect, &RawImage::setUvRect>("uvRect")
       .method<&RawImage::SetNativeSize>("SetNativeSize");
 
-  using Style = Text::FontStyle;
-  component<Text, Graphic>("Text")
+  enginelua::component<Text, Graphic>()
       .property<&Text::text, &Text::setText>("text")
       .property<&Text::font, &Text::setFont>("font")
       .property<&Text::fontSize, &Text::setFontSize>("fontSize")
@@ -94,28 +85,10 @@ void describeGraphicClasses() {
       .property<&Text::preferredWidth>("preferredWidth")
       .property<&Text::preferredHeight>("preferredHeight");
 
-  luavm::Class<Style>("FontStyle")
-      .constant("Normal", Style::Normal)
-      .constant("Bold", Style::Bold)
-      .constant("Italic", Style::Italic)
-      .constant("BoldAndItalic", Style::BoldAndItalic);
-  using Anchor = render::TextAnchor;
-  luavm::Class<Anchor>("TextAnchor")
-      .constant("UpperLeft", Anchor::UpperLeft)
-      .constant("UpperCenter", Anchor::UpperCenter)
-      .constant("UpperRight", Anchor::UpperRight)
-      .constant("MiddleLeft", Anchor::MiddleLeft)
-      .constant("MiddleCenter", Anchor::MiddleCenter)
-      .constant("MiddleRight", Anchor::MiddleRight)
-      .constant("LowerLeft", Anchor::LowerLeft)
-      .constant("LowerCenter", Anchor::LowerCenter)
-      .constant("LowerRight", Anchor::LowerRight);
-  luavm::Class<render::HorizontalWrapMode>("HorizontalWrapMode")
-      .constant("Wrap", render::HorizontalWrapMode::Wrap)
-      .constant("Overflow", render::HorizontalWrapMode::Overflow);
-  luavm::Class<render::VerticalWrapMode>("VerticalWrapMode")
-      .constant("Truncate", render::VerticalWrapMode::Truncate)
-      .constant("Overflow", render::VerticalWrapMode::Overflow);
+  luavm::Class<Text::FontStyle>("FontStyle").constants(Text::kFontStyleNames);
+  luavm::Class<render::TextAnchor>("TextAnchor").constants(render::kTextAnchorNames);
+  luavm::Class<render::HorizontalWrapMode>("HorizontalWrapMode").constants(render::kHorizontalWrapModeNames);
+  luavm::Class<render::VerticalWrapMode>("VerticalWrapMode").constants(render::kVerticalWrapModeNames);
 }
 
 }  // namespace uilua

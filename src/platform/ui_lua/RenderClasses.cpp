@@ -13,6 +13,7 @@
 #include "platform/assets/Texture2D.h"
 #include "platform/engine/Camera.h"
 #include "platform/engine/Debug.h"
+#include "platform/engine_lua/ComponentClass.h"
 #include "platform/luavm/Class.h"
 #include "platform/render/RenderTexture.h"
 #include "platform/ui_lua/UiClasses.h"
@@ -143,10 +144,7 @@ void describeRenderClasses() {
       .method<&engine::Material::GetTexture>("GetTexture")
       .method<&setTexture>("SetTexture");
 
-  using Flags = engine::CameraClearFlags;
-  luavm::Class<Camera>("Camera")
-      .base<engine::Component>()
-      .base<engine::Object>()
+  enginelua::component<Camera>()
       .staticProperty<&Camera::main>("main")
       .property<&Camera::targetTexture, &Camera::setTargetTexture>("targetTexture")
       .property<&Camera::cullingMask, &Camera::setCullingMask>("cullingMask")
@@ -154,11 +152,7 @@ void describeRenderClasses() {
       .property<&Camera::backgroundColor, &Camera::setBackgroundColor>("backgroundColor")
       .property<&Camera::orthographicSize, &Camera::setOrthographicSize>("orthographicSize")
       .property<&Camera::clearFlags, &Camera::setClearFlags>("clearFlags");
-  luavm::Class<Flags>("CameraClearFlags")
-      .constant("Skybox", Flags::Skybox)
-      .constant("SolidColor", Flags::SolidColor)
-      .constant("Depth", Flags::Depth)
-      .constant("Nothing", Flags::Nothing);
+  luavm::Class<engine::CameraClearFlags>("CameraClearFlags").constants(engine::kCameraClearFlagsNames);
 }
 
 }  // namespace uilua

@@ -17,7 +17,8 @@
 #include "platform/ui/RectMask2D.h"
 #include "platform/ui/RectTransform.h"
 #include "platform/ui/ScrollRect.h"
-#include "platform/ui_lua/ComponentClass.h"
+#include "platform/ui/UiComponents.h"
+#include "platform/engine_lua/ComponentClass.h"
 #include "platform/ui_lua/ValueTypes.h"
 
 namespace uilua {
@@ -111,8 +112,7 @@ void describeLayers() {
 }
 
 void describeRectTransform() {
-  using Axis = RectTransform::Axis;
-  component<RectTransform>("RectTransform")
+  enginelua::component<RectTransform>()
       .property<&RectTransform::anchorMin, &RectTransform::setAnchorMin>("anchorMin")
       .property<&RectTransform::anchorMax, &RectTransform::setAnchorMax>("anchorMax")
       .property<&RectTransform::pivot, &RectTransform::setPivot>("pivot")
@@ -133,17 +133,14 @@ void describeRectTransform() {
       .property<&rtChildCount>("childCount")
       .method<&rtChild>("GetChild")
       .method<&rtFind>("Find")
-      .enumeration<Axis>("Axis", {{"Horizontal", Axis::Horizontal}, {"Vertical", Axis::Vertical}});
+      .enumeration("Axis", RectTransform::kAxisNames);
   luavm::Class<engine::Transform>("Transform").method<&setParentRect>("SetParent");
 }
 
 void describeCanvases() {
   using ui::RenderMode;
-  luavm::Class<RenderMode>("RenderMode")
-      .constant("ScreenSpaceOverlay", RenderMode::ScreenSpaceOverlay)
-      .constant("ScreenSpaceCamera", RenderMode::ScreenSpaceCamera)
-      .constant("WorldSpace", RenderMode::WorldSpace);
-  component<Canvas>("Canvas")
+  luavm::Class<RenderMode>("RenderMode").constants(ui::kRenderModeNames);
+  enginelua::component<Canvas>()
       .property<&Canvas::renderMode, &Canvas::setRenderMode>("renderMode")
       .property<&Canvas::worldCamera, &Canvas::setWorldCamera>("worldCamera")
       .property<&Canvas::planeDistance, &Canvas::setPlaneDistance>("planeDistance")
@@ -155,33 +152,30 @@ void describeCanvases() {
       .property<&Canvas::rootCanvas>("rootCanvas")
       .function<&Canvas::ForceUpdateCanvases>("ForceUpdateCanvases");
 
-  using Scale = CanvasScaler::ScaleMode;
-  using Match = CanvasScaler::ScreenMatchMode;
-  component<CanvasScaler>("CanvasScaler")
+  enginelua::component<CanvasScaler>()
       .property<&CanvasScaler::uiScaleMode, &CanvasScaler::setUiScaleMode>("uiScaleMode")
       .property<&CanvasScaler::screenMatchMode, &CanvasScaler::setScreenMatchMode>("screenMatchMode")
       .property<&CanvasScaler::referenceResolution, &CanvasScaler::setReferenceResolution>("referenceResolution")
       .property<&CanvasScaler::matchWidthOrHeight, &CanvasScaler::setMatchWidthOrHeight>("matchWidthOrHeight")
       .property<&CanvasScaler::scaleFactor, &CanvasScaler::setScaleFactor>("scaleFactor")
       .property<&CanvasScaler::referencePixelsPerUnit, &CanvasScaler::setReferencePixelsPerUnit>("referencePixelsPerUnit")
-      .enumeration<Scale>("ScaleMode", {{"ConstantPixelSize", Scale::ConstantPixelSize},
-                                        {"ScaleWithScreenSize", Scale::ScaleWithScreenSize}})
-      .enumeration<Match>("ScreenMatchMode", {{"MatchWidthOrHeight", Match::MatchWidthOrHeight},
-                                              {"Expand", Match::Expand},
-                                              {"Shrink", Match::Shrink}});
+      .enumeration("ScaleMode", CanvasScaler::kScaleModeNames)
+      .enumeration("ScreenMatchMode", CanvasScaler::kScreenMatchModeNames);
 
-  component<CanvasGroup>("CanvasGroup")
+  enginelua::component<CanvasGroup>()
       .property<&CanvasGroup::alpha, &CanvasGroup::setAlpha>("alpha")
       .property<&CanvasGroup::interactable, &CanvasGroup::setInteractable>("interactable")
       .property<&CanvasGroup::blocksRaycasts, &CanvasGroup::setBlocksRaycasts>("blocksRaycasts")
       .property<&CanvasGroup::ignoreParentGroups, &CanvasGroup::setIgnoreParentGroups>("ignoreParentGroups");
 
-  component<ui::RectMask2D>("RectMask2D").property<&ui::RectMask2D::clipRect>("canvasRect");
+  enginelua::component<ui::RectMask2D>().property<&ui::RectMask2D::clipRect>("canvasRect");
 }
 
 }  // namespace
 
 void registerUiClasses() {
+  // The component classes take their names from the registry.
+  ui::registerUiComponents();
   enginelua::describeEngineClasses();
   describeValueClasses();
   describeRenderClasses();

@@ -25,12 +25,8 @@ namespace {
 float gameTime() { return static_cast<float>(engine::Time::time()); }
 
 std::string cacheTypeName(XChecklist::CacheType type) {
-  switch (type) {
-    case XChecklist::CacheType::None: return "None";
-    case XChecklist::CacheType::InScene: return "InScene";
-    case XChecklist::CacheType::AllTime: return "AllTime";
-  }
-  return std::to_string(static_cast<int>(type));
+  auto name = engine::enumName(checklist::kCacheTypeNames, type);
+  return name ? std::string(*name) : std::to_string(static_cast<int>(type));
 }
 
 std::string lowerCased(std::string text) {

@@ -8,6 +8,7 @@
 #include <string_view>
 #include <vector>
 
+#include "platform/engine/EnumNames.h"
 #include "shell/assets/RecordText.h"
 
 namespace shell::checklist {
@@ -16,15 +17,31 @@ namespace shell::checklist {
 // Enumerations are stored in the file as their numbers; any 32-bit value read is kept as it is.
 
 enum class Location : std::int32_t { Undownload = 0, Data = 1, Streaming = 2 };
+inline constexpr auto kLocationNames = engine::enumNames<Location>(
+    {{"Undownload", Location::Undownload}, {"Data", Location::Data}, {"Streaming", Location::Streaming}});
 enum class RecordType : std::int32_t { None = 0, Bundle = 1, BundlePackRule = 2, Script = 3, Scene = 4, SpritePack = 5 };
+inline constexpr auto kRecordTypeNames = engine::enumNames<RecordType>({{"None", RecordType::None},
+                                                                        {"Bundle", RecordType::Bundle},
+                                                                        {"BundlePackRule", RecordType::BundlePackRule},
+                                                                        {"Script", RecordType::Script},
+                                                                        {"Scene", RecordType::Scene},
+                                                                        {"SpritePack", RecordType::SpritePack}});
 enum class CacheType : std::int32_t { None = 0, InScene = 1, AllTime = 2 };
+inline constexpr auto kCacheTypeNames = engine::enumNames<CacheType>(
+    {{"None", CacheType::None}, {"InScene", CacheType::InScene}, {"AllTime", CacheType::AllTime}});
 enum class BundleType : std::int32_t { Base = 0, Mod = 1 };
+inline constexpr auto kBundleTypeNames = engine::enumNames<BundleType>({{"Base", BundleType::Base}, {"Mod", BundleType::Mod}});
 enum class BundlePackRuleDefine : std::int32_t {
   PackOneByOne = 0,
   PackToRootFolder = 1,
   PackToParentFolder = 2,
   DoNotPack = 3,
 };
+inline constexpr auto kBundlePackRuleNames =
+    engine::enumNames<BundlePackRuleDefine>({{"PackOneByOne", BundlePackRuleDefine::PackOneByOne},
+                                             {"PackToRootFolder", BundlePackRuleDefine::PackToRootFolder},
+                                             {"PackToParentFolder", BundlePackRuleDefine::PackToParentFolder},
+                                             {"DoNotPack", BundlePackRuleDefine::DoNotPack}});
 
 // Names of other records (a bundle's dependencies), in order.
 class NameList : public std::vector<Text> {

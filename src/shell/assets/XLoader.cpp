@@ -18,13 +18,8 @@
 namespace shell {
 namespace {
 
-const char* locationName(XChecklist::Location location) {
-  switch (location) {
-    case XChecklist::Location::Undownload: return "Undownload";
-    case XChecklist::Location::Data: return "Data";
-    case XChecklist::Location::Streaming: return "Streaming";
-  }
-  return "Unknown";
+std::string_view locationName(XChecklist::Location location) {
+  return engine::enumName(checklist::kLocationNames, location).value_or("Unknown");
 }
 
 std::string_view typeName(std::string_view type) { return type.empty() ? engine::AssetTypes::kAnyType : type; }

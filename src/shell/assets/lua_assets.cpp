@@ -173,12 +173,6 @@ std::string ruleDirectory(const XChecklist::BundlePackRule& r) { return r.direct
 XChecklist::BundlePackRuleDefine ruleDefine(const XChecklist::BundlePackRule& r) { return r.rule; }
 
 void describeChecklist() {
-  using Location = XChecklist::Location;
-  using RecordType = XChecklist::RecordType;
-  using CacheType = XChecklist::CacheType;
-  using BundleType = XChecklist::BundleType;
-  using Rule = XChecklist::BundlePackRuleDefine;
-
   luavm::Class<XChecklist::Record>("XChecklist.Record").method<&recordType>("Type");
   luavm::Class<XChecklist::File>("XChecklist.File")
       .base<XChecklist::Record>()
@@ -227,23 +221,11 @@ void describeChecklist() {
       .method<&save>("Save")
       .function<&createFromData>("CreateFromData")
       .function<&createEmpty>("CreateEmpty")
-      .enumeration<Location>("Location", {{"Undownload", Location::Undownload},
-                                          {"Data", Location::Data},
-                                          {"Streaming", Location::Streaming}})
-      .enumeration<RecordType>("RecordType", {{"None", RecordType::None},
-                                              {"Bundle", RecordType::Bundle},
-                                              {"BundlePackRule", RecordType::BundlePackRule},
-                                              {"Script", RecordType::Script},
-                                              {"Scene", RecordType::Scene},
-                                              {"SpritePack", RecordType::SpritePack}})
-      .enumeration<CacheType>("CacheType", {{"None", CacheType::None},
-                                            {"InScene", CacheType::InScene},
-                                            {"AllTime", CacheType::AllTime}})
-      .enumeration<BundleType>("BundleType", {{"Base", BundleType::Base}, {"Mod", BundleType::Mod}})
-      .enumeration<Rule>("BundlePackRuleDefine", {{"PackOneByOne", Rule::PackOneByOne},
-                                                  {"PackToRootFolder", Rule::PackToRootFolder},
-                                                  {"PackToParentFolder", Rule::PackToParentFolder},
-                                                  {"DoNotPack", Rule::DoNotPack}});
+      .enumeration("Location", checklist::kLocationNames)
+      .enumeration("RecordType", checklist::kRecordTypeNames)
+      .enumeration("CacheType", checklist::kCacheTypeNames)
+      .enumeration("BundleType", checklist::kBundleTypeNames)
+      .enumeration("BundlePackRuleDefine", checklist::kBundlePackRuleNames);
 }
 
 }  // namespace

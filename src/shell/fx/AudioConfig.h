@@ -4,6 +4,7 @@
 #include <memory>
 
 #include "platform/assets/Asset.h"
+#include "platform/engine/EnumNames.h"
 
 namespace engine {
 class AudioClip;
@@ -16,6 +17,7 @@ class AudioConfig : public engine::Asset {
  public:
   static constexpr const char* kTypeName = "AudioConfig";
   enum class VolumeType : int32_t { NORMAL = 0, MINOR = 1, FREQUENT = 2, END = 3 };
+  static constexpr auto kVolumeTypeNames = engine::enumNames<VolumeType>({{"NORMAL", VolumeType::NORMAL}, {"MINOR", VolumeType::MINOR}, {"FREQUENT", VolumeType::FREQUENT}, {"END", VolumeType::END}});
 
   using Asset::Asset;
 

@@ -9,6 +9,7 @@
 #include <glm/vec3.hpp>
 
 #include "platform/engine/Component.h"
+#include "platform/engine/EnumNames.h"
 #include "platform/engine/ParticleSystem.h"
 #include "platform/luavm/Function.h"
 
@@ -25,6 +26,7 @@ class AudioConfig;
 class Effect : public engine::Component {
  public:
   enum class EffectEventType : int32_t { FINISHED = 0, STOPED = 1, TRIGGER_NEXT = 2, DESTROYED = 3 };
+  static constexpr auto kEffectEventTypeNames = engine::enumNames<EffectEventType>({{"FINISHED", EffectEventType::FINISHED}, {"STOPED", EffectEventType::STOPED}, {"TRIGGER_NEXT", EffectEventType::TRIGGER_NEXT}, {"DESTROYED", EffectEventType::DESTROYED}});
   static constexpr float LOOP_TIME = -1.0f;
   // A one-shot effect whose particles never stop is recycled after this long.
   static constexpr double kOneShotLimitSeconds = 30.0;

@@ -101,9 +101,9 @@ void registerFxTypes() {
   engine::ComponentRegistry::registerType<GameSound>("GameSound");
   engine::ComponentRegistry::registerType<AmbientSound>("AmbientSound");
   engine::ComponentRegistry::registerType<EntityAnimationKeySound>("EntityAnimationKeySound");
-  DocumentFields::addReader<GameSound>("GameSound", &readGameSound);
-  DocumentFields::addReader<AmbientSound>("AmbientSound", &readAmbientSound);
-  DocumentFields::addReader<AudioEntity>("AudioEntity", &readAudioEntity);
+  DocumentFields::addReader<GameSound>(&readGameSound);
+  DocumentFields::addReader<AmbientSound>(&readAmbientSound);
+  DocumentFields::addReader<AudioEntity>(&readAudioEntity);
   EntityAnimationKeySound::registerAnimationEvents();
 }
 

@@ -9,6 +9,7 @@
 #include "platform/engine/AnimationClip.h"
 #include "platform/engine/GameObject.h"
 #include "platform/engine/ParticleSystem.h"
+#include "platform/engine_lua/ComponentClass.h"
 #include "platform/luavm/Class.h"
 #include "platform/luavm/Function.h"
 #include "platform/luavm/Vectors.h"
@@ -187,9 +188,7 @@ void registerFxClasses() {
   using engine::Component;
   using engine::Object;
 
-  luavm::Class<AudioSource>("AudioSource")
-      .base<Component>()
-      .base<Object>()
+  enginelua::component<AudioSource>()
       .property<&sourceClip, &setSourceClip>("clip")
       .property<&sourceLoop, &setSourceLoop>("loop")
       .property<&sourceVolume, &setSourceVolume>("volume")
@@ -209,9 +208,7 @@ void registerFxClasses() {
       .staticProperty<&listenerPause, &setListenerPause>("pause")
       .staticProperty<&listenerVolume, &setListenerVolume>("volume");
 
-  luavm::Class<ParticleSystem>("ParticleSystem")
-      .base<Component>()
-      .base<Object>()
+  enginelua::component<ParticleSystem>()
       .property<&main_duration, &setMain_duration>("duration")
       .property<&main_loop, &setMain_loop>("loop")
       .property<&main_startDelay, &setMain_startDelay>("startDelay")
@@ -240,35 +237,27 @@ void registerFxClasses() {
       .method<&psAliveWith>("IsAlive")
       .method<&psSimulate>("Simulate")
       .method<&psSimulateFull>("Simulate")
-      .enumeration<int>("StopBehavior", {{"StopEmittingAndClear", 0}, {"StopEmitting", 1}});
-  luavm::Class<render::ParticleSystemRenderer>("ParticleSystemRenderer")
-      .base<Component>()
-      .base<Object>()
+      .enumeration("StopBehavior", ParticleSystem::kStopBehaviorNames);
+  enginelua::component<render::ParticleSystemRenderer>()
       .property<&rendererLayer, &setRendererLayer>("sortingLayerName")
       .property<&rendererOrder, &setRendererOrder>("sortingOrder");
   luavm::Class<engine::AnimationClip>("AnimationClip")
       .base<Object>()
       .property<&engine::AnimationClip::length>("length")
       .property<&engine::AnimationClip::loop>("loop");
-  luavm::Class<engine::Animation>("Animation")
-      .base<Component>()
-      .base<Object>()
+  enginelua::component<engine::Animation>()
       .method<&animationPlay>("Play")
       .method<&engine::Animation::Stop>("Stop")
       .property<&animationPlaying>("isPlaying")
       .property<&animationTime>("time")
       .property<&engine::Animation::speed>("speed");
 
-  using VolumeType = AudioConfig::VolumeType;
   luavm::Class<AudioConfig>("AudioConfig")
       .base<Object>()
       .property<&configClip>("clip")
       .property<&configLoop>("loop")
       .property<&configVolume>("volume")
-      .enumeration<VolumeType>("VolumeType", {{"NORMAL", VolumeType::NORMAL},
-                                              {"MINOR", VolumeType::MINOR},
-                                              {"FREQUENT", VolumeType::FREQUENT},
-                                              {"END", VolumeType::END}});
+      .enumeration("VolumeType", AudioConfig::kVolumeTypeNames);
   luavm::Class<EffectConfig>("EffectConfig")
       .base<Object>()
       .property<&effectPrefab>("prefab")
@@ -286,10 +275,7 @@ void registerFxClasses() {
       .property<&bulletAudio<&BulletConfig::hitAudio>>("hitAudio")
       .property<&bulletWait>("waitHitOver");
 
-  using EventType = Effect::EffectEventType;
-  luavm::Class<Effect>("Effect")
-      .base<Component>()
-      .base<Object>()
+  enginelua::component<Effect>()
       .method<&Effect::SetSortOrder>("SetSortOrder")
       .method<&effectInitializeAt>("Initialize")
       .method<&effectInitialize>("Initialize")
@@ -311,10 +297,7 @@ void registerFxClasses() {
       .property<&Effect::audioConfig>("audioConfig")
       .property<&Effect::postUpdate>("postUpdate")
       .constant("LOOP_TIME", Effect::LOOP_TIME)
-      .enumeration<EventType>("EffectEventType", {{"FINISHED", EventType::FINISHED},
-                                                  {"STOPED", EventType::STOPED},
-                                                  {"TRIGGER_NEXT", EventType::TRIGGER_NEXT},
-                                                  {"DESTROYED", EventType::DESTROYED}});
+      .enumeration("EffectEventType", Effect::kEffectEventTypeNames);
 
   luavm::Class<EffectMgr>("EffectMgr")
       .staticProperty<&effectMgr>("Instance")
@@ -345,23 +328,17 @@ void registerFxClasses() {
       .function<&AudioMgr::Mute>("Mute")
       .method<&clearAudio>("Clear");
 
-  luavm::Class<GameSound>("GameSound")
-      .base<Component>()
-      .base<Object>()
+  enginelua::component<GameSound>()
       .property<&GameSound::soundDefine>("soundDefine")
       .property<&GameSound::soundDefine2>("soundDefine2")
       .property<&GameSound::autoPlay>("autoPlay")
       .staticProperty<&GameSound::mute>("mute")
       .method<&GameSound::PlaySound>("PlaySound")
       .method<&GameSound::SwitchPlaySound>("SwitchPlaySound");
-  luavm::Class<AmbientSound>("AmbientSound")
-      .base<Component>()
-      .base<Object>()
+  enginelua::component<AmbientSound>()
       .property<&AmbientSound::sounds>("sounds")
       .property<&AmbientSound::interval>("interval");
-  luavm::Class<EntityAnimationKeySound>("EntityAnimationKeySound")
-      .base<Component>()
-      .base<Object>()
+  enginelua::component<EntityAnimationKeySound>()
       .staticProperty<&EntityAnimationKeySound::sceneHided>("sceneHided")
       .staticProperty<&keySource, &setKeySource>("audioSource")
       .method<&EntityAnimationKeySound::RandomPlayAudios>("RandomPlayAudios")

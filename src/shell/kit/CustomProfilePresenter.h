@@ -4,6 +4,7 @@
 #include <string>
 
 #include "platform/engine/Component.h"
+#include "platform/engine/EnumNames.h"
 
 namespace engine {
 class Sprite;
@@ -17,6 +18,7 @@ namespace shell {
 class CustomProfilePresenter : public engine::Component {
  public:
   enum class SetState { Seted = 0, None = 1, UseLocal = 2 };
+  static constexpr auto kSetStateNames = engine::enumNames<SetState>({{"Seted", SetState::Seted}, {"None", SetState::None}, {"UseLocal", SetState::UseLocal}});
 
   // An empty version shows the default sprite for good.
   void SetCustomProfile(std::shared_ptr<engine::Sprite> defauLtSprite, const std::string& id,

@@ -20,7 +20,7 @@
 #include "platform/luavm/Table.h"
 #include "platform/render/RenderTexture.h"
 #include "platform/ui/Text.h"
-#include "platform/ui_lua/ComponentClass.h"
+#include "platform/engine_lua/ComponentClass.h"
 #include "platform/ui_lua/ValueTypes.h"
 #include "shell/kit/CustomProfileLoader.h"
 #include "shell/kit/CustomProfilePresenter.h"
@@ -316,19 +316,17 @@ void describeProfileClasses() {
   engine::ComponentRegistry::registerType<CustomProfileLoader>("CustomProfileLoader");
   engine::ComponentRegistry::registerType<CustomProfilePresenter>("CustomProfilePresenter");
 
-  using SetState = CustomProfilePresenter::SetState;
-  uilua::component<CustomProfileLoader>("CustomProfileLoader")
+  enginelua::component<CustomProfileLoader>()
       .staticProperty<&CustomProfileLoader::smallProfilesFolderName>("smallProfilesFolderName")
       .staticProperty<&CustomProfileLoader::smallProfilesPath, &CustomProfileLoader::setSmallProfilesPath>(
           "smallProfilesPath")
       .function<&CustomProfileLoader::SetBaseUrl>("SetBaseUrl")
       .function<&CustomProfileLoader::ClearUserAvatar>("ClearUserAvatar")
       .function<&CustomProfileLoader::Clear>("Clear");
-  uilua::component<CustomProfilePresenter>("CustomProfilePresenter")
+  enginelua::component<CustomProfilePresenter>()
       .method<&setCustomProfile>("SetCustomProfile")
       .property<&presenterState>("state")
-      .enumeration("SetState", {std::pair{"Seted", SetState::Seted}, std::pair{"None", SetState::None},
-                                std::pair{"UseLocal", SetState::UseLocal}});
+      .enumeration("SetState", CustomProfilePresenter::kSetStateNames);
 }
 
 }  // namespace shell

@@ -85,7 +85,7 @@ bool readObjectsExporter(engine::Component& component, const Json& fields, engin
 
 void registerLuaHelperComponents() {
   engine::ComponentRegistry::registerType<ObjectsExporter>("ObjectsExporter");
-  engine::ComponentFields::add("ObjectsExporter", readObjectsExporter);
+  engine::ComponentFields::add<ObjectsExporter>(readObjectsExporter);
 }
 
 }  // namespace shell

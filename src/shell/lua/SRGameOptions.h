@@ -6,6 +6,7 @@
 #include <variant>
 #include <vector>
 
+#include "platform/engine/EnumNames.h"
 #include "platform/luavm/Function.h"
 #include "platform/luavm/Variant.h"
 
@@ -21,6 +22,7 @@ using SRGameOptionValue = std::variant<std::monostate, float, double, int32_t, s
 class SRGameOptions {
  public:
   enum class SRGameOptionsEnum : int32_t { Float = 0, Double = 1, Int = 2, String = 3, Bool = 4, Function = 5 };
+  static constexpr auto kSRGameOptionsEnumNames = engine::enumNames<SRGameOptionsEnum>({{"Float", SRGameOptionsEnum::Float}, {"Double", SRGameOptionsEnum::Double}, {"Int", SRGameOptionsEnum::Int}, {"String", SRGameOptionsEnum::String}, {"Bool", SRGameOptionsEnum::Bool}, {"Function", SRGameOptionsEnum::Function}});
   using Callback = luavm::Function<void(std::string, SRGameOptionValue)>;
   using InitFunction = luavm::Function<void()>;
   using Option = std::shared_ptr<SRGameOptionStruct>;

@@ -1,6 +1,7 @@
 #include "shell/lua/lua_bridges.h"
 
 #include "platform/engine/ComponentRegistry.h"
+#include "platform/engine_lua/ComponentClass.h"
 #include "platform/luavm/Class.h"
 #include "platform/luavm/Vectors.h"
 #include "platform/ui_lua/UiClasses.h"
@@ -49,9 +50,7 @@ void registerLuaBridgeClasses() {
   engine::ComponentRegistry::registerType<LuaBridgeDragableUI>("LuaBridgeDragableUI");
   engine::ComponentRegistry::registerType<LuaBridgeDragable3D>("LuaBridgeDragable3D");
 
-  luavm::Class<LuaBridgeBase>("LuaBridgeBase")
-      .base<engine::Component>()
-      .base<engine::Object>()
+  enginelua::component<LuaBridgeBase>()
       .function<&bind>("Bind")
       .method<&LuaBridgeBase::Initilize>("Initilize")
       .method<&call0>("CallLuaBindFunc")
@@ -59,34 +58,11 @@ void registerLuaBridgeClasses() {
       .method<&call2>("CallLuaBindFunc")
       .method<&LuaBridgeBase::OnAnimatorStateEnter>("OnAnimatorStateEnter")
       .method<&LuaBridgeBase::OnAnimatorStateExit>("OnAnimatorStateExit")
-      .enumeration<LuaBridgeType>("LuaBridgeType", {{"Base", LuaBridgeType::Base},
-                                                    {"Application", LuaBridgeType::Application},
-                                                    {"DragableUI", LuaBridgeType::DragableUI},
-                                                    {"Dragable3D", LuaBridgeType::Dragable3D}})
-      .enumeration<BehaviourFunc>("BehaviourFunc", {{"Start", BehaviourFunc::Start},
-                                                    {"OnDestroy", BehaviourFunc::OnDestroy},
-                                                    {"Update", BehaviourFunc::Update},
-                                                    {"OnApplicationFocus", BehaviourFunc::OnApplicationFocus},
-                                                    {"OnApplicationPause", BehaviourFunc::OnApplicationPause},
-                                                    {"OnApplicationQuit", BehaviourFunc::OnApplicationQuit},
-                                                    {"OnBeginDrag", BehaviourFunc::OnBeginDrag},
-                                                    {"OnDrag", BehaviourFunc::OnDrag},
-                                                    {"OnEndDrag", BehaviourFunc::OnEndDrag},
-                                                    {"OnAnimatorStateEnter", BehaviourFunc::OnAnimatorStateEnter},
-                                                    {"OnAnimatorStateExit", BehaviourFunc::OnAnimatorStateExit},
-                                                    {"Max", BehaviourFunc::Max}});
-  luavm::Class<LuaBridgeApplication>("LuaBridgeApplication")
-      .base<LuaBridgeBase>()
-      .base<engine::Component>()
-      .base<engine::Object>();
-  luavm::Class<LuaBridgeDragableUI>("LuaBridgeDragableUI")
-      .base<LuaBridgeBase>()
-      .base<engine::Component>()
-      .base<engine::Object>();
-  luavm::Class<LuaBridgeDragable3D>("LuaBridgeDragable3D")
-      .base<LuaBridgeBase>()
-      .base<engine::Component>()
-      .base<engine::Object>()
+      .enumeration("LuaBridgeType", kLuaBridgeTypeNames)
+      .enumeration("BehaviourFunc", kBehaviourFuncNames);
+  enginelua::component<LuaBridgeApplication, LuaBridgeBase>();
+  enginelua::component<LuaBridgeDragableUI, LuaBridgeBase>();
+  enginelua::component<LuaBridgeDragable3D, LuaBridgeBase>()
       .function<&LuaBridgeDragable3D::ScreenPointToWorldPoint>("ScreenPointToWorldPoint")
       .property<&LuaBridgeDragable3D::isDraging>("isDraging");
 

@@ -1,5 +1,6 @@
 #include "shell/lua/lua_helpers.h"
 
+#include "platform/engine_lua/ComponentClass.h"
 #include "platform/luavm/Class.h"
 #include "shell/lua/LuaHelperComponents.h"
 #include "shell/lua/ObjectsExporter.h"
@@ -36,9 +37,7 @@ const std::vector<SRGameOptions::Option>& optionList() { return SRGameOptions::G
 void registerLuaHelperClasses() {
   registerLuaHelperComponents();
 
-  luavm::Class<ObjectsExporter>("ObjectsExporter")
-      .base<engine::Component>()
-      .base<engine::Object>()
+  enginelua::component<ObjectsExporter>()
       .method<&ObjectsExporter::Get>("Get")
       .method<&ObjectsExporter::HasKey>("HasKey")
       .property<&ObjectsExporter::Length>("Length")
@@ -66,12 +65,7 @@ void registerLuaHelperClasses() {
       .function<&optionList>("GetSRGameOptionList")
       .function<&SRGameOptions::ClearSRGameOptionList>("ClearSRGameOptionList")
       .function<&SRGameOptions::Clear>("Clear")
-      .enumeration<Kind>("SRGameOptionsEnum", {{"Float", Kind::Float},
-                                                {"Double", Kind::Double},
-                                                {"Int", Kind::Int},
-                                                {"String", Kind::String},
-                                                {"Bool", Kind::Bool},
-                                                {"Function", Kind::Function}});
+      .enumeration("SRGameOptionsEnum", SRGameOptions::kSRGameOptionsEnumNames);
 }
 
 }  // namespace shell

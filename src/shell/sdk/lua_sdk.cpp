@@ -108,32 +108,10 @@ luavm::Class<T> tracker(const char* name) {
 }
 
 void describeCodes() {
-  luavm::Class<AdsTypeCodes>("AdsType")
-      .constant("EngineAds", AdsType::EngineAds)
-      .constant("Debug", AdsType::Debug)
-      .constant("IronSource", AdsType::IronSource)
-      .constant("TencentUnion", AdsType::TencentUnion)
-      .constant("CNHuawei", AdsType::CNHuawei)
-      .constant("CNOppo", AdsType::CNOppo)
-      .constant("CNVivo", AdsType::CNVivo)
-      .constant("CNJiuYou", AdsType::CNJiuYou)
-      .constant("TradPlus", AdsType::TradPlus);
-  luavm::Class<LoginTypeCodes>("LoginType")
-      .constant("FaceBook", LoginType::FaceBook)
-      .constant("Google", LoginType::Google)
-      .constant("Apple", LoginType::Apple)
-      .constant("QuickSDK", LoginType::QuickSDK)
-      .constant("QKGameIOS", LoginType::QKGameIOS);
-  luavm::Class<AdsPlayEventCodes>("AdsPlayEventCode")
-      .constant("Show", AdsPlayEventCode::Show)
-      .constant("PlayFinished", AdsPlayEventCode::PlayFinished)
-      .constant("Closed", AdsPlayEventCode::Closed)
-      .constant("PlayError", AdsPlayEventCode::PlayError)
-      .constant("Skiped", AdsPlayEventCode::Skiped);
-  luavm::Class<IAPPurchaseEventCodes>("IAPPurchaseEventCode")
-      .constant("Successed", IAPPurchaseEventCode::Successed)
-      .constant("Failed", IAPPurchaseEventCode::Failed)
-      .constant("Canceled", IAPPurchaseEventCode::Canceled);
+  luavm::Class<AdsTypeCodes>("AdsType").constants(kAdsTypeNames);
+  luavm::Class<LoginTypeCodes>("LoginType").constants(kLoginTypeNames);
+  luavm::Class<AdsPlayEventCodes>("AdsPlayEventCode").constants(kAdsPlayEventCodeNames);
+  luavm::Class<IAPPurchaseEventCodes>("IAPPurchaseEventCode").constants(kIAPPurchaseEventCodeNames);
 }
 
 void describeFacade() {

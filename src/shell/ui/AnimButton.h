@@ -2,6 +2,7 @@
 
 #include <cstdint>
 
+#include "platform/engine/EnumNames.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/ObjectPath.h"
 
@@ -16,6 +17,8 @@ namespace shell {
 class AnimButton : public ui::Button {
  public:
   enum class ButtonAnimationtype : int32_t { None = 0, Elastic = 1, Back = 2 };
+  static constexpr auto kButtonAnimationtypeNames = engine::enumNames<ButtonAnimationtype>(
+      {{"None", ButtonAnimationtype::None}, {"Elastic", ButtonAnimationtype::Elastic}, {"Back", ButtonAnimationtype::Back}});
 
   void Awake() override;
   void OnPointerDown(ui::PointerEventData& eventData) override;

@@ -3,6 +3,7 @@
 #include <rapidjson/document.h>
 
 #include <cmath>
+#include <cstddef>
 #include <initializer_list>
 #include <string>
 #include <utility>
@@ -10,6 +11,8 @@
 
 #include "platform/assets/AssetLoadContext.h"
 #include "platform/assets/ComponentFields.h"
+#include "platform/engine/ComponentRegistry.h"
+#include "platform/engine/EnumNames.h"
 #include "platform/ui/ObjectPath.h"
 
 namespace shell::fieldreaders {
@@ -32,6 +35,13 @@ inline engine::ComponentFields::Reader typed(const char* type, FieldReader<T> re
     }
     return read(*typedComponent, fields, context);
   };
+}
+
+// Registers T under `name` with the component registry, and `read` as the reader of its fields.
+template <class T>
+inline void addComponent(const char* name, FieldReader<T> read) {
+  engine::ComponentRegistry::registerType<T>(name);
+  engine::ComponentFields::add(name, typed<T>(name, read));
 }
 
 // Each named field, when present, must be of its kind; a wrong one is an error line and keeps its default.
@@ -92,23 +102,17 @@ inline bool readPaths(const Json& fields, engine::AssetLoadContext& context, con
   return true;
 }
 
-// One of `names`, stored as its index.
-template <class E>
+// One of the enumeration's names.
+template <class E, size_t N>
 bool readChoice(const Json& fields, engine::AssetLoadContext& context, const char* type, const char* name,
-                std::initializer_list<const char*> names, E& out) {
+                const engine::EnumNames<E, N>& names, E& out) {
   if (!fields.HasMember(name)) return true;
   const Json& v = fields[name];
-  int i = 0;
-  for (const char* n : names) {
-    if (v.IsString() && v == n) {
-      out = static_cast<E>(i);
-      return true;
-    }
-    ++i;
+  if (auto value = v.IsString() ? engine::enumValue(names, {v.GetString(), v.GetStringLength()}) : std::nullopt) {
+    out = *value;
+    return true;
   }
-  std::string all;
-  for (const char* n : names) all += std::string(all.empty() ? "" : ", ") + n;
-  context.error("{0}.{1} must be one of {2}", type, name, all);
+  context.error("{0}.{1} must be one of {2}", type, name, engine::enumNameList(names));
   return false;
 }
 

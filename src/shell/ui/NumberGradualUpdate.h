@@ -4,6 +4,7 @@
 #include <string>
 
 #include "platform/engine/Component.h"
+#include "platform/engine/EnumNames.h"
 #include "platform/luavm/Function.h"
 #include "platform/ui/ObjectPath.h"
 
@@ -19,6 +20,8 @@ namespace shell {
 class NumberGradualUpdate : public engine::Component {
  public:
   enum class Format : int32_t { None = 0, Abbrevation = 1, Comma = 2 };
+  static constexpr auto kFormatNames =
+      engine::enumNames<Format>({{"None", Format::None}, {"Abbrevation", Format::Abbrevation}, {"Comma", Format::Comma}});
   using Formatter = luavm::Function<std::string(int32_t)>;
 
   void Awake() override;

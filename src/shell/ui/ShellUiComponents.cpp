@@ -86,7 +86,7 @@ bool readVirtualList(VirtualList& l, const Json& fields, engine::AssetLoadContex
     ok = readNumber(fields, context, type, name, *out) && ok;
   ok = readText(fields, context, type, "emptyStrKey", l.emptyStrKey) && ok;
   ok = readPath(fields, context, type, "emptyTipTextPrefeb", l.emptyTipPath) && ok;
-  ok = readChoice(fields, context, type, "layoutType", {"Horizontal", "Vertical"}, l.layoutType) && ok;
+  ok = readChoice(fields, context, type, "layoutType", VirtualList::kLayoutTypeNames, l.layoutType) && ok;
   if (fields.HasMember("cellCount")) {
     if (fields["cellCount"].IsInt() && fields["cellCount"].GetInt() >= 1) l.cellCount = fields["cellCount"].GetInt();
     else ok = (context.error("VirtualList.cellCount must be a whole number, 1 or more"), false);
@@ -118,13 +118,10 @@ void registerShellUiComponents() {
   engine::ComponentRegistry::registerType<AnimationsEvents>("AnimationsEvents");
   engine::ComponentRegistry::registerType<GuideHitzoneLayerCast>("GuideHitzoneLayerCast");
   engine::ComponentRegistry::registerType<FPSDisplayer>("FPSDisplayer");
-  engine::ComponentFields::add("FPSDisplayer", readFPSDisplayer);
-  engine::ComponentRegistry::registerType<UILocalize>("UILocalize");
-  engine::ComponentFields::add("UILocalize", typed<UILocalize>("UILocalize", readUILocalize));
-  engine::ComponentRegistry::registerType<VirtualList>("VirtualList");
-  engine::ComponentFields::add("VirtualList", typed<VirtualList>("VirtualList", readVirtualList));
-  engine::ComponentRegistry::registerType<UGUISpriteAnimation>("UGUISpriteAnimation");
-  engine::ComponentFields::add("UGUISpriteAnimation", typed<UGUISpriteAnimation>("UGUISpriteAnimation", readSpriteAnimation));
+  engine::ComponentFields::add<FPSDisplayer>(readFPSDisplayer);
+  addComponent<UILocalize>("UILocalize", readUILocalize);
+  addComponent<VirtualList>("VirtualList", readVirtualList);
+  addComponent<UGUISpriteAnimation>("UGUISpriteAnimation", readSpriteAnimation);
   registerWidgetComponents();
 }
 

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "platform/engine/Component.h"
+#include "platform/engine/EnumNames.h"
 #include "platform/luavm/Table.h"
 #include "platform/ui/EventHandlers.h"
 #include "platform/ui/ObjectPath.h"
@@ -36,6 +37,8 @@ class VirtualList : public engine::Component, public ui::IBeginDragHandler, publ
                     public ui::IEndDragHandler {
  public:
   enum class VirtualListLayoutType : int32_t { Horizontal = 0, Vertical = 1 };
+  static constexpr auto kLayoutTypeNames = engine::enumNames<VirtualListLayoutType>(
+      {{"Horizontal", VirtualListLayoutType::Horizontal}, {"Vertical", VirtualListLayoutType::Vertical}});
   // Far more than a screen scrolls through; a count past it (a bad number from Lua) is cut to it.
   static constexpr int32_t kMaxItems = 2'000'000;
 

@@ -21,7 +21,7 @@ using Context = engine::AssetLoadContext;
 
 bool readNumberLabel(NumberGradualUpdate& n, const Json& f, Context& c) {
   const char* type = "NumberGradualUpdate";
-  bool ok = readChoice(f, c, type, "format", {"None", "Abbrevation", "Comma"}, n.format);
+  bool ok = readChoice(f, c, type, "format", NumberGradualUpdate::kFormatNames, n.format);
   ok = readFlags(f, c, type, {{"showCapacity", &n.showCapacity}}) && ok;
   ok = readNumber(f, c, type, "maxUpdateTime", n.maxUpdateTime) && ok;
   return readPath(f, c, type, "popResponeTranform", n.popPath) && ok;
@@ -32,19 +32,13 @@ bool readBatchColor(ButtonBatchColor& b, const Json& f, Context& c) {
 }
 
 bool readAnimButton(AnimButton& b, const Json& f, Context& c) {
-  bool ok = readChoice(f, c, "AnimButton", "buttonAnimType", {"None", "Elastic", "Back"}, b.buttonAnimType);
+  bool ok = readChoice(f, c, "AnimButton", "buttonAnimType", AnimButton::kButtonAnimationtypeNames, b.buttonAnimType);
   return readPath(f, c, "AnimButton", "target", b.targetPath) && ok;
 }
 
 bool readDoRotate(DoRotate& r, const Json& f, Context& c) {
   bool ok = readNumber(f, c, "DoRotate", "speed", r.speed);
-  return readChoice(f, c, "DoRotate", "ease",
-                    {"Linear", "InSine", "OutSine", "InOutSine", "InQuad", "OutQuad", "InOutQuad", "InCubic",
-                     "OutCubic", "InOutCubic", "InQuart", "OutQuart", "InOutQuart", "InQuint", "OutQuint",
-                     "InOutQuint", "InExpo", "OutExpo", "InOutExpo", "InCirc", "OutCirc", "InOutCirc", "InElastic",
-                     "OutElastic", "InOutElastic", "InBack", "OutBack", "InOutBack", "InBounce", "OutBounce",
-                     "InOutBounce"},
-                    r.ease) && ok;
+  return readChoice(f, c, "DoRotate", "ease", tween::kEaseNames, r.ease) && ok;
 }
 
 bool readLoadingTip(PanelLoadingTip& p, const Json& f, Context& c) {
@@ -70,23 +64,16 @@ bool readCutter(BackfaceTrilCutter& b, const Json& f, Context& c) {
 
 void registerWidgetComponents() {
   render::registerMeshComponents();
-  using engine::ComponentFields;
   using engine::ComponentRegistry;
-  ComponentRegistry::registerType<NumberGradualUpdate>("NumberGradualUpdate");
-  ComponentFields::add("NumberGradualUpdate", typed<NumberGradualUpdate>("NumberGradualUpdate", readNumberLabel));
-  ComponentRegistry::registerType<ButtonBatchColor>("ButtonBatchColor");
-  ComponentFields::add("ButtonBatchColor", typed<ButtonBatchColor>("ButtonBatchColor", readBatchColor));
-  ComponentRegistry::registerType<AnimButton>("AnimButton");
-  ComponentFields::add("AnimButton", typed<AnimButton>("AnimButton", readAnimButton));
+  addComponent<NumberGradualUpdate>("NumberGradualUpdate", readNumberLabel);
+  addComponent<ButtonBatchColor>("ButtonBatchColor", readBatchColor);
+  addComponent<AnimButton>("AnimButton", readAnimButton);
   ComponentRegistry::registerType<UIClipMask>("UIClipMask");
   ComponentRegistry::registerType<BGBestfit>("BGBestfit");
-  ComponentRegistry::registerType<DoRotate>("DoRotate");
-  ComponentFields::add("DoRotate", typed<DoRotate>("DoRotate", readDoRotate));
-  ComponentRegistry::registerType<PanelLoadingTip>("PanelLoadingTip");
-  ComponentFields::add("PanelLoadingTip", typed<PanelLoadingTip>("PanelLoadingTip", readLoadingTip));
+  addComponent<DoRotate>("DoRotate", readDoRotate);
+  addComponent<PanelLoadingTip>("PanelLoadingTip", readLoadingTip);
   ComponentRegistry::registerType<TestFontAsset>("TestFontAsset");
-  ComponentRegistry::registerType<BackfaceTrilCutter>("BackfaceTrilCutter");
-  ComponentFields::add("BackfaceTrilCutter", typed<BackfaceTrilCutter>("BackfaceTrilCutter", readCutter));
+  addComponent<BackfaceTrilCutter>("BackfaceTrilCutter", readCutter);
 }
 
 }  // namespace shell

@@ -1,6 +1,7 @@
 #include "shell/ui/lua_ui.h"
 
 #include "platform/assets/Sprite.h"
+#include "platform/engine_lua/ComponentClass.h"
 #include "platform/luavm/Class.h"
 #include "platform/ui/EventData.h"
 #include "platform/ui/Image.h"
@@ -44,12 +45,8 @@ void describeVirtualList() {
       .property<&L::ListItem::endPos>("endPos")
       .property<&L::ListItem::size>("size")
       .method<&L::ListItem::Export>("Export");
-  luavm::Class<L>("VirtualList")
-      .base<engine::Component>()
-      .base<engine::Object>()
-      .enumeration<L::VirtualListLayoutType>(
-          "VirtualListLayoutType",
-          {{"Horizontal", L::VirtualListLayoutType::Horizontal}, {"Vertical", L::VirtualListLayoutType::Vertical}})
+  enginelua::component<L>()
+      .enumeration("VirtualListLayoutType", L::kLayoutTypeNames)
       .method<&L::SetDelegate>("SetDelegate")
       .method<&L::Fill>("Fill")
       .method<&fill>("Fill")
@@ -93,9 +90,7 @@ void registerUiClasses() {
   describePointerEventData();
   registerShellUiComponents();
 
-  luavm::Class<PointerEventHander>("PointerEventHander")
-      .base<engine::Component>()
-      .base<engine::Object>()
+  enginelua::component<PointerEventHander>()
       .method<&PointerEventHander::SetCallBackHander>("SetCallBackHander")
       .method<&PointerEventHander::OnBeginDrag>("OnBeginDrag")
       .method<&PointerEventHander::OnEndDrag>("OnEndDrag")
@@ -105,9 +100,7 @@ void registerUiClasses() {
       .method<&PointerEventHander::OnPointerClick>("OnPointerClick")
       .method<&PointerEventHander::OnPointerExit>("OnPointerExit");
 
-  luavm::Class<DragEventHander>("DragEventHander")
-      .base<engine::Component>()
-      .base<engine::Object>()
+  enginelua::component<DragEventHander>()
       .method<&DragEventHander::SetCallBackHander>("SetCallBackHander")
       .method<&DragEventHander::SetUserData>("SetUserData")
       .property<&DragEventHander::draggable>("draggable")
@@ -115,25 +108,19 @@ void registerUiClasses() {
       .method<&DragEventHander::OnEndDrag>("OnEndDrag")
       .method<&DragEventHander::OnDrag>("OnDrag");
 
-  luavm::Class<EventTriggerHander>("EventTriggerHander")
-      .base<engine::Component>()
-      .base<engine::Object>()
+  enginelua::component<EventTriggerHander>()
       .method<&EventTriggerHander::SetCallBackHander>("SetCallBackHander")
       .method<&EventTriggerHander::OnPointerDown>("OnPointerDown")
       .method<&EventTriggerHander::OnPointerUp>("OnPointerUp");
 
-  luavm::Class<AnimationsEvents>("AnimationsEvents")
-      .base<engine::Component>()
-      .base<engine::Object>()
+  enginelua::component<AnimationsEvents>()
       .property<&AnimationsEvents::eventCallBack>("eventCallBack")
       .method<&AnimationsEvents::startAniEvent>("startAniEvent")
       .method<&AnimationsEvents::stopAniEvent>("stopAniEvent");
 
-  luavm::Class<GuideHitzoneLayerCast>("GuideHitzoneLayerCast").base<engine::Component>().base<engine::Object>();
+  enginelua::component<GuideHitzoneLayerCast>();
 
-  luavm::Class<FPSDisplayer>("FPSDisplayer")
-      .base<engine::Component>()
-      .base<engine::Object>()
+  enginelua::component<FPSDisplayer>()
       .staticProperty<&FPSDisplayer::Instance>("Instance")
       .property<&FPSDisplayer::updateColor>("updateColor")
       .property<&FPSDisplayer::allowDrag>("allowDrag")
@@ -144,9 +131,7 @@ void registerUiClasses() {
   describeVirtualList();
   describeWidgetClasses();
 
-  luavm::Class<UILocalize>("UILocalize")
-      .base<engine::Component>()
-      .base<engine::Object>()
+  enginelua::component<UILocalize>()
       .function<&UILocalize::GetText>("GetText")
       .function<&UILocalize::Clear>("Clear")
       .staticProperty<&UILocalize::textLocalizeFunc>("textLocalizeFunc")
@@ -154,9 +139,7 @@ void registerUiClasses() {
       .property<&UILocalize::key>("key")
       .property<&UILocalize::is_sprite>("is_sprite");
 
-  luavm::Class<UGUISpriteAnimation>("UGUISpriteAnimation")
-      .base<engine::Component>()
-      .base<engine::Object>()
+  enginelua::component<UGUISpriteAnimation>()
       .function<&UGUISpriteAnimation::InitGroup>("InitGroup")
       .function<&UGUISpriteAnimation::AddSpriteToGroup>("AddSpriteToGroup")
       .function<&UGUISpriteAnimation::ClearSpriteGroups>("ClearSpriteGroups")

@@ -1,6 +1,7 @@
 #include "shell/ui/lua_widgets.h"
 
 #include "platform/assets/Material.h"
+#include "platform/engine_lua/ComponentClass.h"
 #include "platform/luavm/Class.h"
 #include "platform/ui/Graphic.h"
 #include "platform/ui/RectTransform.h"
@@ -53,17 +54,11 @@ void describeMeshClasses() {
       .property<&vertexCount>("vertexCount")
       .property<&subMeshCount>("subMeshCount")
       .method<&triangles>("GetTriangles");
-  luavm::Class<render::MeshFilter>("MeshFilter")
-      .base<engine::Component>()
-      .base<engine::Object>()
+  enginelua::component<render::MeshFilter>()
       .property<&sharedMesh, &setSharedMesh>("sharedMesh");
-  luavm::Class<render::MeshRenderer>("MeshRenderer")
-      .base<engine::Component>()
-      .base<engine::Object>()
+  enginelua::component<render::MeshRenderer>()
       .property<&render::MeshRenderer::sortingOrder>("sortingOrder");
-  luavm::Class<BackfaceTrilCutter>("BackfaceTrilCutter")
-      .base<engine::Component>()
-      .base<engine::Object>()
+  enginelua::component<BackfaceTrilCutter>()
       .method<&cutAll>("CutAll")
       .property<&BackfaceTrilCutter::parentList>("parentList")
       .property<&BackfaceTrilCutter::backfaceDirection>("backfaceDirection");
@@ -74,10 +69,8 @@ void describeMeshClasses() {
 void describeWidgetClasses() {
   describeMeshClasses();
   using N = NumberGradualUpdate;
-  luavm::Class<N>("NumberGradualUpdate")
-      .base<engine::Component>()
-      .base<engine::Object>()
-      .enumeration<N::Format>("Format", {{"None", N::Format::None}, {"Abbrevation", N::Format::Abbrevation}, {"Comma", N::Format::Comma}})
+  enginelua::component<N>()
+      .enumeration("Format", N::kFormatNames)
       .method<&N::UpdateNumTo>("UpdateNumTo")
       .method<&N::UpdateCapacityOnly>("UpdateCapacityOnly")
       .staticProperty<&N::abbrevationFunc>("abbrevationFunc")
@@ -88,9 +81,7 @@ void describeWidgetClasses() {
       .property<&N::maxUpdateTime>("maxUpdateTime")
       .property<&N::popResponeTranform>("popResponeTranform");
 
-  luavm::Class<ButtonBatchColor>("ButtonBatchColor")
-      .base<engine::Component>()
-      .base<engine::Object>()
+  enginelua::component<ButtonBatchColor>()
       .method<&ButtonBatchColor::Gray>("Gray")
       .method<&ButtonBatchColor::Normal>("Normal")
       .property<&ButtonBatchColor::BindButton>("BindButton")
@@ -98,40 +89,27 @@ void describeWidgetClasses() {
       .property<&ButtonBatchColor::IsInteractable>("IsInteractable")
       .property<&ButtonBatchColor::gray_material>("gray_material");
 
-  luavm::Class<AnimButton>("AnimButton")
-      .base<ui::Button>()
-      .base<ui::Selectable>()
-      .base<engine::Component>()
-      .base<engine::Object>()
-      .enumeration<AnimButton::ButtonAnimationtype>("ButtonAnimationtype",
-                                                    {{"None", AnimButton::ButtonAnimationtype::None},
-                                                     {"Elastic", AnimButton::ButtonAnimationtype::Elastic},
-                                                     {"Back", AnimButton::ButtonAnimationtype::Back}})
+  enginelua::component<AnimButton, ui::Button, ui::Selectable>()
+      .enumeration("ButtonAnimationtype", AnimButton::kButtonAnimationtypeNames)
       .property<&AnimButton::isDown>("isDown")
       .property<&AnimButton::target>("target")
       .property<&AnimButton::buttonAnimType>("buttonAnimType");
 
-  luavm::Class<UIClipMask>("UIClipMask").base<engine::Component>().base<engine::Object>();
-  luavm::Class<BGBestfit>("BGBestfit")
-      .base<engine::Component>()
-      .base<engine::Object>()
+  enginelua::component<UIClipMask>();
+  enginelua::component<BGBestfit>()
       .staticProperty<&BGBestfit::canvasResolutionX>("canvasResolutionX")
       .staticProperty<&BGBestfit::canvasResolutionY>("canvasResolutionY");
-  luavm::Class<DoRotate>("DoRotate")
-      .base<engine::Component>()
-      .base<engine::Object>()
+  enginelua::component<DoRotate>()
       .property<&DoRotate::speed>("speed")
       .property<&DoRotate::ease>("ease");
-  luavm::Class<PanelLoadingTip>("PanelLoadingTip")
-      .base<engine::Component>()
-      .base<engine::Object>()
+  enginelua::component<PanelLoadingTip>()
       .method<&PanelLoadingTip::Begin>("Begin")
       .method<&PanelLoadingTip::End>("End")
       .method<&PanelLoadingTip::SetTip>("SetTip")
       .property<&PanelLoadingTip::tipPrefeb>("tipPrefeb")
       .property<&PanelLoadingTip::hideWhenLoading>("hideWhenLoading")
       .property<&PanelLoadingTip::loadingText>("loadingText");
-  luavm::Class<TestFontAsset>("TestFontAsset").base<engine::Component>().base<engine::Object>();
+  enginelua::component<TestFontAsset>();
 }
 
 }  // namespace shell

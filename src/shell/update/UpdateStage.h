@@ -2,6 +2,8 @@
 
 #include <cstdint>
 
+#include "platform/engine/EnumNames.h"
+
 namespace shell {
 
 // The stages of a content update as Lua sees them (XUpdater.UpdateStage). The driver reports only some of
@@ -23,5 +25,22 @@ enum class UpdateStage : int32_t {
   Unknow = 13,
   ServerMaintantence = 14,
 };
+inline constexpr auto kUpdateStageNames = engine::enumNames<UpdateStage>({
+    {"None", UpdateStage::None},
+    {"LocalVersion", UpdateStage::LocalVersion},
+    {"FetchVersion", UpdateStage::FetchVersion},
+    {"FetchChecklist", UpdateStage::FetchChecklist},
+    {"CheckChange", UpdateStage::CheckChange},
+    {"DownloadRes", UpdateStage::DownloadRes},
+    {"DownloadApk", UpdateStage::DownloadApk},
+    {"ExternalRes", UpdateStage::ExternalRes},
+    {"FetchNews", UpdateStage::FetchNews},
+    {"CheckDataIntegrity", UpdateStage::CheckDataIntegrity},
+    {"Finish", UpdateStage::Finish},
+    {"DiskFull", UpdateStage::DiskFull},
+    {"LagNet", UpdateStage::LagNet},
+    {"Unknow", UpdateStage::Unknow},
+    {"ServerMaintantence", UpdateStage::ServerMaintantence},
+});
 
 }  // namespace shell

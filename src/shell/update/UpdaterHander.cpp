@@ -13,14 +13,9 @@ void UpdaterHander::HandleProgressUI(UpdateStage stage, float value, const std::
 }
 
 const char* UpdaterHander::StateName(ComfirmState state) {
-  switch (state) {
-    case ComfirmState::RETRY_DOWNLOAD_FILE: return "RETRY_DOWNLOAD_FILE";
-    case ComfirmState::DOWNLOAD_WITHOUT_WIFI: return "DOWNLOAD_WITHOUT_WIFI";
-    case ComfirmState::UPDATE_DOWNLOAD_CONFIRM: return "UPDATE_DOWNLOAD_CONFIRM";
-    case ComfirmState::NONE:
-    case ComfirmState::UNKOWN: break;
-  }
-  return "";
+  // NONE and UNKOWN ask the player nothing. The table's names are literals, so the view ends in a zero.
+  if (state == ComfirmState::NONE || state == ComfirmState::UNKOWN) return "";
+  return engine::enumName(kComfirmStateNames, state).value_or("").data();
 }
 
 engine::Task UpdaterHander::HandleComfirm(ComfirmState state, std::function<void()> okCal,

@@ -6,6 +6,7 @@
 #include <memory>
 #include <string>
 
+#include "platform/engine/EnumNames.h"
 #include "platform/engine/Task.h"
 #include "platform/luavm/Function.h"
 #include "shell/update/ComfirmCallback.h"
@@ -26,6 +27,13 @@ class UpdaterHander {
     UPDATE_DOWNLOAD_CONFIRM = 3,
     UNKOWN = 4,
   };
+  static constexpr auto kComfirmStateNames = engine::enumNames<ComfirmState>({
+      {"NONE", ComfirmState::NONE},
+      {"RETRY_DOWNLOAD_FILE", ComfirmState::RETRY_DOWNLOAD_FILE},
+      {"DOWNLOAD_WITHOUT_WIFI", ComfirmState::DOWNLOAD_WITHOUT_WIFI},
+      {"UPDATE_DOWNLOAD_CONFIRM", ComfirmState::UPDATE_DOWNLOAD_CONFIRM},
+      {"UNKOWN", ComfirmState::UNKOWN},
+  });
   using StageCallback = luavm::Function<void(UpdateStage)>;
   using ComfirmFunction =
       luavm::Function<void(std::string, std::shared_ptr<ComfirmCallback>, std::shared_ptr<ComfirmCallback>)>;

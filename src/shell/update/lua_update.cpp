@@ -90,7 +90,6 @@ void registerUpdateClasses() {
       .constructor<>()
       .property<&LuaGatewayAdapter::hotfix>("hotfix");
 
-  using State = UpdaterHander::ComfirmState;
   luavm::Class<UpdaterHander>("UpdaterHander")
       .constructor<>()
       .property<&UpdaterHander::onUpdateStageChanged>("onUpdateStageChanged")
@@ -117,13 +116,8 @@ void registerUpdateClasses() {
       .method<&UpdaterHander::InitFileDownloadInfo>("InitFileDownloadInfo")
       .method<&UpdaterHander::Clear>("Clear")
       .constant("MAX_AVERAGE_COUNT", UpdaterHander::MAX_AVERAGE_COUNT)
-      .enumeration<State>("ComfirmState", {{"NONE", State::NONE},
-                                           {"RETRY_DOWNLOAD_FILE", State::RETRY_DOWNLOAD_FILE},
-                                           {"DOWNLOAD_WITHOUT_WIFI", State::DOWNLOAD_WITHOUT_WIFI},
-                                           {"UPDATE_DOWNLOAD_CONFIRM", State::UPDATE_DOWNLOAD_CONFIRM},
-                                           {"UNKOWN", State::UNKOWN}});
+      .enumeration("ComfirmState", UpdaterHander::kComfirmStateNames);
 
-  using Stage = UpdateStage;
   luavm::Class<XUpdater>("XUpdater")
       .function<&XUpdater::BeginUpdate>("BeginUpdate")
       .function<&XUpdater::BeginDownloadMods>("BeginDownloadMods")
@@ -133,21 +127,7 @@ void registerUpdateClasses() {
       .staticProperty<&gateway, &setGateway>("gateway")
       .constant("MAX_RETRY_ENTRY_COUNT", XUpdater::MAX_RETRY_ENTRY_COUNT)
       .constant("externalCheckListDependAppVersionPrefKey", XUpdater::externalCheckListDependAppVersionPrefKey)
-      .enumeration<Stage>("UpdateStage", {{"None", Stage::None},
-                                          {"LocalVersion", Stage::LocalVersion},
-                                          {"FetchVersion", Stage::FetchVersion},
-                                          {"FetchChecklist", Stage::FetchChecklist},
-                                          {"CheckChange", Stage::CheckChange},
-                                          {"DownloadRes", Stage::DownloadRes},
-                                          {"DownloadApk", Stage::DownloadApk},
-                                          {"ExternalRes", Stage::ExternalRes},
-                                          {"FetchNews", Stage::FetchNews},
-                                          {"CheckDataIntegrity", Stage::CheckDataIntegrity},
-                                          {"Finish", Stage::Finish},
-                                          {"DiskFull", Stage::DiskFull},
-                                          {"LagNet", Stage::LagNet},
-                                          {"Unknow", Stage::Unknow},
-                                          {"ServerMaintantence", Stage::ServerMaintantence}});
+      .enumeration("UpdateStage", kUpdateStageNames);
 
   luavm::Class<HttpDownloadHelper>("HttpDownloadHelper")
       .function<&download>("Download")

@@ -3,11 +3,14 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <stdexcept>
 #include <string>
 
+#include "platform/engine/ComponentRegistry.h"
 #include "platform/engine/GameObject.h"
 #include "platform/engine/Screen.h"
 #include "platform/engine/testing/World.h"
+#include "platform/engine_lua/ComponentClass.h"
 #include "platform/luavm/Env.h"
 #include "support/LogCapture.h"
 
@@ -58,6 +61,31 @@ TEST_F(EngineClassesTest, LuaReadsTheScreen) {
   engine::Screen::setResolution(540, 960);
   run("assert(CS.Screen.width == 540 and CS.Screen.height == 960)");
   run("CS.Screen.sleepTimeout = -1 assert(CS.Screen.sleepTimeout == -1)");
+}
+
+struct Probe : engine::Component {
+  int hits = 0;
+};
+struct Unlisted : engine::Component {};
+
+TEST_F(EngineClassesTest, AComponentClassIsNamedAsItsTypeIsRegistered) {
+  engine::ComponentRegistry::registerType<Probe>("NamedProbe");
+  enginelua::component<Probe>().property<&Probe::hits>("hits");
+  EXPECT_THROW(enginelua::component<Unlisted>(), std::logic_error);
+
+  env = luavm::Env::create();
+  engine::GameObject* holder = engine::GameObject::Create("Holder");
+  ASSERT_TRUE(env->setGlobal("holder", holder).ok());
+  run(R"lua(
+    assert(CS.NamedProbe ~= nil and CS.Probe == nil)
+    local probe = holder:GetComponent("NamedProbe")
+    assert(probe == nil)
+  )lua");
+  holder->AddComponent<Probe>()->hits = 3;
+  run(R"lua(
+    local probe = holder:GetComponent("NamedProbe")
+    assert(probe.hits == 3 and probe.gameObject == holder, "a Component and its own members")
+  )lua");
 }
 
 }  // namespace

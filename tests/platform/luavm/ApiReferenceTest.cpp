@@ -16,6 +16,7 @@
 namespace {
 
 enum class Mood { Calm, Cross };
+constexpr auto kMoodNames = engine::enumNames<Mood>({{"Calm", Mood::Calm}, {"Cross", Mood::Cross}});
 
 struct Gadget {
   int count = 0;
@@ -44,7 +45,7 @@ void describeGadget() {
       .function<&Gadget::Pair>("Pair")
       .function<&Gadget::Owner>("Owner")
       .function<&Gadget::MoodOf>("MoodOf")
-      .enumeration<Mood>("Mood", {{"Calm", Mood::Calm}, {"Cross", Mood::Cross}})
+      .enumeration("Mood", kMoodNames)
       .constant("Limit", 3);
 }
 

@@ -56,6 +56,7 @@ TEST_F(LuaBinding, EnumerationsAreIntegers) {
   run(R"(
     assert(math.type(CS.Config.fastest()) == 'integer' and CS.Config.fastest() == CS.Config.Mode.Fast)
     assert(CS.Config.isFast(2) and not CS.Config.isFast(CS.Config.Mode.Slow))
+    assert(CS.Modes.Slow == 1 and CS.Modes.Fast == 2 and CS.Modes.Medium == nil)  -- the names as constants
   )");
 }
 

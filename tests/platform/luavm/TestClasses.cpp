@@ -22,7 +22,7 @@ void describe() {
       .method<static_cast<std::string (Counter::*)(const std::string&)>(&Counter::kind)>("kind")
       .method<static_cast<std::string (Counter::*)(int, int)>(&Counter::kind)>("kind")
       .method<static_cast<std::string (Counter::*)(const std::shared_ptr<Counter>&)>(&Counter::kind)>("kind")
-      .enumeration<Mode>("Mode", {{"Slow", Mode::Slow}, {"Fast", Mode::Fast}});
+      .enumeration("Mode", kModeNames);
 
   Class<Plain>("Plain").constructor<>().method<&Plain::twice>("twice");
 
@@ -49,9 +49,10 @@ void describe() {
       .function<&Config::fastest>("fastest")
       .function<&Config::isFast>("isFast")
       .function<&unbalanced>("unbalanced")
-      .enumeration<Mode>("Mode", {{"Slow", Mode::Slow}, {"Fast", Mode::Fast}})
+      .enumeration("Mode", kModeNames)
       .constant("Name", "config")
       .constant("Ratio", 0.5);
+  Class<Mode>("Modes").constants(kModeNames);
   Class<Config::Inner>("Config.Inner").function<&Config::Inner::answer>("answer");
   Class<Spaced>("Game.Tools.Spaced").function<&Spaced::where>("where");
 

@@ -9,6 +9,7 @@
 
 #include <glm/vec3.hpp>
 
+#include "platform/engine/EnumNames.h"
 #include "platform/engine/Object.h"
 #include "platform/luavm/Class.h"
 #include "platform/luavm/Function.h"
@@ -20,6 +21,7 @@
 namespace luavmtest {
 
 enum class Mode { Slow = 1, Fast = 2 };
+inline constexpr auto kModeNames = engine::enumNames<Mode>({{"Slow", Mode::Slow}, {"Fast", Mode::Fast}});
 
 // A plain host object with fields, a getter/setter pair, overloads and a callback field.
 struct Counter {

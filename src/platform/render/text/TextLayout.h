@@ -10,6 +10,7 @@
 #include <glm/vec2.hpp>
 
 #include "platform/engine/Color.h"
+#include "platform/engine/EnumNames.h"
 #include "platform/render/DrawList.h"
 #include "platform/render/Rect.h"
 
@@ -22,11 +23,20 @@ enum class TextAnchor : uint8_t {
   MiddleLeft, MiddleCenter, MiddleRight,
   LowerLeft, LowerCenter, LowerRight,
 };
+inline constexpr auto kTextAnchorNames = engine::enumNames<TextAnchor>({
+    {"UpperLeft", TextAnchor::UpperLeft},   {"UpperCenter", TextAnchor::UpperCenter},   {"UpperRight", TextAnchor::UpperRight},
+    {"MiddleLeft", TextAnchor::MiddleLeft}, {"MiddleCenter", TextAnchor::MiddleCenter}, {"MiddleRight", TextAnchor::MiddleRight},
+    {"LowerLeft", TextAnchor::LowerLeft},   {"LowerCenter", TextAnchor::LowerCenter},   {"LowerRight", TextAnchor::LowerRight},
+});
 // Wrap: lines break at spaces (or between characters of scripts without spaces, and inside a word
 // longer than the box) to fit the width. Overflow: lines break only at newlines.
 enum class HorizontalWrapMode : uint8_t { Wrap, Overflow };
+inline constexpr auto kHorizontalWrapModeNames = engine::enumNames<HorizontalWrapMode>(
+    {{"Wrap", HorizontalWrapMode::Wrap}, {"Overflow", HorizontalWrapMode::Overflow}});
 // Truncate: lines that do not fit the height entirely are left out. Overflow: every line is kept.
 enum class VerticalWrapMode : uint8_t { Truncate, Overflow };
+inline constexpr auto kVerticalWrapModeNames = engine::enumNames<VerticalWrapMode>(
+    {{"Truncate", VerticalWrapMode::Truncate}, {"Overflow", VerticalWrapMode::Overflow}});
 
 struct TextSettings {
   std::shared_ptr<Font> font;
