@@ -12,6 +12,7 @@
 #include <filesystem>
 #include <random>
 
+#include "platform/engine/ProcessState.h"
 #include "platform/engine/Debug.h"
 #include "platform/engine/Files.h"
 #include "shell/assets/DamagedFiles.h"
@@ -187,5 +188,12 @@ bool BootRecovery::KeepPreviousContent(std::string& error) {
   }
   return fs::exists(previous, ec);
 }
+
+namespace {
+// Off until a run turns it on.
+[[maybe_unused]] const bool resetJoined = engine::ProcessState::join("assets.BootRecovery", engine::ProcessState::Stage::Shell, [] {
+  BootRecovery::enabled = false;
+});
+}  // namespace
 
 }  // namespace shell

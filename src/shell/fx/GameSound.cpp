@@ -1,5 +1,6 @@
 #include "shell/fx/GameSound.h"
 
+#include "platform/engine/ProcessState.h"
 #include "platform/engine/GameObject.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/Toggle.h"
@@ -46,5 +47,12 @@ void GameSound::play(const std::string& define) {
   auto hook = Play;  // the hook may be replaced while it plays
   hook(define);
 }
+
+namespace {
+// Muting is the whole process's.
+[[maybe_unused]] const bool resetJoined = engine::ProcessState::join("fx.GameSound", engine::ProcessState::Stage::Shell, [] {
+  GameSound::mute = false;
+});
+}  // namespace
 
 }  // namespace shell

@@ -5,6 +5,7 @@
 #include <filesystem>
 #include <system_error>
 
+#include "platform/engine/ProcessState.h"
 #include "platform/engine/Application.h"
 #include "platform/engine/Debug.h"
 
@@ -153,5 +154,12 @@ bool GKit::IsNetworkReachable() {
 }
 
 bool GKit::IsLowMemoryDevice() { return engine::Application::systemMemorySize() < 1100; }
+
+namespace {
+// The server clock offset a run set.
+[[maybe_unused]] const bool resetJoined = engine::ProcessState::join("kit.GKit", engine::ProcessState::Stage::Shell, [] {
+  GKit::serverTimeOffset = 0;
+});
+}  // namespace
 
 }  // namespace shell

@@ -4,6 +4,7 @@
 
 #include <fmt/format.h>
 
+#include "platform/engine/ProcessState.h"
 #include "platform/engine/AsyncOperation.h"
 #include "platform/engine/Debug.h"
 #include "platform/engine/Files.h"
@@ -93,5 +94,12 @@ engine::Task ContentTrust::CheckDocument(std::string documentUrl, std::string fi
   }
   if (!_RecordGatewaySignedAt(*signedAt, error)) *refusal = fmt::format("cannot keep the gateway's time stamp: {0}", error);
 }
+
+namespace {
+// Only the build's keys, as a new process has them (a run adds --trust-key ones).
+[[maybe_unused]] const bool resetJoined = engine::ProcessState::join("update.ContentTrust", engine::ProcessState::Stage::Shell, [] {
+  ContentTrust::ResetKeys();
+});
+}  // namespace
 
 }  // namespace shell

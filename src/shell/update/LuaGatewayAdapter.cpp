@@ -8,6 +8,7 @@
 
 #include <stdexcept>
 
+#include "platform/engine/ProcessState.h"
 #include "platform/engine/Debug.h"
 #include "platform/http/Request.h"
 #include "platform/luavm/CappedAllocator.h"
@@ -189,5 +190,14 @@ luavm::Value LuaGatewayAdapter::hotfix() const {
   if (!value || value->type() != luavm::Type::Function) return {};
   return *value;
 }
+
+namespace {
+// The limits of the gateway chunk, as built.
+[[maybe_unused]] const bool resetJoined = engine::ProcessState::join("update.LuaGatewayAdapter", engine::ProcessState::Stage::Shell, [] {
+  LuaGatewayAdapter::chunkInstructionLimit = LuaGatewayAdapter::kChunkInstructionLimit;
+  LuaGatewayAdapter::chunkTimeLimitMilliseconds = LuaGatewayAdapter::kChunkTimeLimitMilliseconds;
+  LuaGatewayAdapter::chunkMemoryLimitBytes = LuaGatewayAdapter::kChunkMemoryLimitBytes;
+});
+}  // namespace
 
 }  // namespace shell

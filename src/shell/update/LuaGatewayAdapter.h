@@ -21,9 +21,12 @@ class LuaGatewayAdapter : public IGatewayAdapter, public std::enable_shared_from
   static constexpr std::string_view kFileName = "version.gw";
   // A gateway chunk that runs past any limit fails like any other gateway failure. A gateway file is at
   // most IGatewayAdapter::kMaxDocumentBytes: its table needs a small part of the memory limit.
-  static inline int64_t chunkInstructionLimit = 50'000'000;
-  static inline int32_t chunkTimeLimitMilliseconds = 1000;
-  static inline int64_t chunkMemoryLimitBytes = int64_t{64} << 20;
+  static constexpr int64_t kChunkInstructionLimit = 50'000'000;
+  static constexpr int32_t kChunkTimeLimitMilliseconds = 1000;
+  static constexpr int64_t kChunkMemoryLimitBytes = int64_t{64} << 20;
+  static inline int64_t chunkInstructionLimit = kChunkInstructionLimit;
+  static inline int32_t chunkTimeLimitMilliseconds = kChunkTimeLimitMilliseconds;
+  static inline int64_t chunkMemoryLimitBytes = kChunkMemoryLimitBytes;
 
   engine::Task MakeRequest(int32_t timeout) override;
   // False also once the Lua environment that ran the chunk is gone.

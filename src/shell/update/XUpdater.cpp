@@ -8,6 +8,7 @@
 #include <stdexcept>
 #include <unordered_set>
 
+#include "platform/engine/ProcessState.h"
 #include "platform/engine/Application.h"
 #include "platform/engine/Debug.h"
 #include "platform/engine/Files.h"
@@ -697,5 +698,17 @@ engine::Task XUpdater::_DoDwonloadMods(std::vector<std::string> bundleNames) {
     _Unexpected("_DoDwonloadMods", e);
   }
 }
+
+namespace {
+// No run, no gateway and the transfer settings as built.
+[[maybe_unused]] const bool resetJoined = engine::ProcessState::join("update.XUpdater", engine::ProcessState::Stage::Shell, [] {
+  XUpdater::Clear();
+  XUpdater::gateway.reset();
+  XUpdater::transferStallTimeout = XUpdater::kTransferStallTimeout;
+  XUpdater::minimumTransferSpeed = XUpdater::kMinimumTransferSpeed;
+  XUpdater::maxConcurrentDownloads = XUpdater::kMaxConcurrentDownloads;
+  XUpdater::retryBackoffSeconds = XUpdater::kRetryBackoffSeconds;
+});
+}  // namespace
 
 }  // namespace shell

@@ -47,12 +47,16 @@ class XUpdater {
   // Settings of the transfers. Seconds without a byte after which the server checklist or a content
   // file transfer fails; a transfer slower than minimumTransferSpeed bytes a second for as long fails
   // the same way (0 is no minimum).
-  static inline int32_t transferStallTimeout = 30;
-  static inline uint32_t minimumTransferSpeed = 1024;
+  static constexpr int32_t kTransferStallTimeout = 30;
+  static constexpr uint32_t kMinimumTransferSpeed = 1024;
+  static constexpr int32_t kMaxConcurrentDownloads = 8;
+  static constexpr float kRetryBackoffSeconds = 1;
+  static inline int32_t transferStallTimeout = kTransferStallTimeout;
+  static inline uint32_t minimumTransferSpeed = kMinimumTransferSpeed;
   // Connections to the content server at once; more transfers wait in the HTTP client for a free one.
-  static inline int32_t maxConcurrentDownloads = 8;
+  static inline int32_t maxConcurrentDownloads = kMaxConcurrentDownloads;
   // Wait before the first retry of a failed file; it doubles with every further failure of that file.
-  static inline float retryBackoffSeconds = 1;
+  static inline float retryBackoffSeconds = kRetryBackoffSeconds;
   static constexpr float kMaxRetryBackoffSeconds = 30;
   // The wait before the attempt that follows `failures` failed attempts of a file.
   static float RetryDelay(int32_t failures);
