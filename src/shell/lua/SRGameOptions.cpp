@@ -8,6 +8,8 @@
 
 #include <fmt/format.h>
 
+#include "platform/engine/ProcessState.h"
+
 namespace shell {
 
 std::vector<SRGameOptions::Option> SRGameOptions::_options;
@@ -87,5 +89,11 @@ void SRGameOptionStruct::change(SRGameOptionValue v) {
   // Copied first: the Lua function may rebuild the list, which drops this option.
   if (SRGameOptions::Callback call = callback) call(name, value);
 }
+
+namespace {
+// The options and the fill function Lua installed.
+[[maybe_unused]] const bool resetJoined =
+    engine::ProcessState::join("lua.SRGameOptions", engine::ProcessState::Stage::Shell, &SRGameOptions::Clear);
+}  // namespace
 
 }  // namespace shell

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "platform/engine/ProcessState.h"
 #include "platform/engine/GameObject.h"
 #include "platform/engine/Time.h"
 #include "platform/engine/Transform.h"
@@ -97,5 +98,13 @@ std::string NumberGradualUpdate::textFor(int32_t value) const {
 void NumberGradualUpdate::_Refresh() {
   if (ui::Text* label = text.get()) label->setText(textFor(_currentNum));
 }
+
+namespace {
+// The formatters Lua installed.
+[[maybe_unused]] const bool resetJoined = engine::ProcessState::join("ui.NumberGradualUpdate", engine::ProcessState::Stage::Shell, [] {
+  NumberGradualUpdate::abbrevationFunc = {};
+  NumberGradualUpdate::commaFunc = {};
+});
+}  // namespace
 
 }  // namespace shell
