@@ -22,7 +22,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   }();
   std::string bytes(reinterpret_cast<const char*>(data), size);
   if (!engine::files::writeAtomic(shell::Defines::PreferencesFilePath(), bytes)) return 0;
-  shell::GamePrefs::ResetForTests();
+  shell::GamePrefs::reset();
   shell::GamePrefs::Load();
   shell::GamePrefs::GetInt("externalCheckListDependAppVersion", 0);
   shell::GamePrefs::GetString("name", "");
