@@ -7,6 +7,7 @@
 #include "platform/tween/Tweens.h"
 #include "platform/tween/lua_tween.h"
 #include "support/LogCapture.h"
+#include "support/LuaChunk.h"
 
 namespace {
 
@@ -20,10 +21,7 @@ class LuaTweenTest : public ::testing::Test {
     env->setGlobal("go", target).orLog();
   }
   ~LuaTweenTest() override { tween::Tweens::Reset(); }
-  void lua(const std::string& code) {
-    auto done = env->doString(code, "test");
-    ASSERT_TRUE(done.ok()) << done.error();
-  }
+  void lua(const std::string& code) { ASSERT_TRUE(testsupport::runsLua(*env, code)); }
 
   testsupport::LogCapture log;
   engine::testing::World world{0.1};

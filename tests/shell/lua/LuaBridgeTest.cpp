@@ -13,6 +13,7 @@
 #include "shell/lua/LuaTableDelegate.h"
 #include "shell/lua/lua_bridges.h"
 #include "support/LogCapture.h"
+#include "support/LuaChunk.h"
 
 using shell::LuaTableDelegate;
 
@@ -35,14 +36,8 @@ class LuaBridgeTest : public ::testing::Test {
     )");
   }
 
-  void lua(const std::string& code) {
-    auto done = env->doString(code, "test");
-    ASSERT_TRUE(done.ok()) << done.error();
-  }
-  std::string luaError(const std::string& code) {
-    auto done = env->doString(code, "test");
-    return done.ok() ? "" : done.error();
-  }
+  void lua(const std::string& code) { ASSERT_TRUE(testsupport::runsLua(*env, code)); }
+  std::string luaError(const std::string& code) { return testsupport::luaErrorOf(*env, code); }
   std::string seen() { return env->getGlobal<std::string>("seenText").value_or(""); }
   std::string calls() {
     lua("seenText = seen()");

@@ -6,11 +6,12 @@
 #include "platform/engine/testing/World.h"
 #include "platform/engine_lua/EngineClasses.h"
 #include "platform/luavm/Env.h"
+#include "platform/ui/UiComponents.h"
 #include "shell/lua/ObjectsExporter.h"
 #include "shell/lua/SRGameOptions.h"
-#include "platform/ui/UiComponents.h"
 #include "shell/lua/lua_bridges.h"
 #include "support/LogCapture.h"
+#include "support/LuaChunk.h"
 
 using shell::ObjectsExporter;
 using shell::SRGameOptions;
@@ -27,14 +28,8 @@ class LuaHelpersTest : public ::testing::Test {
   }
   ~LuaHelpersTest() override { SRGameOptions::Clear(); }
 
-  void lua(const std::string& code) {
-    auto done = env->doString(code, "test");
-    ASSERT_TRUE(done.ok()) << done.error();
-  }
-  std::string luaError(const std::string& code) {
-    auto done = env->doString(code, "test");
-    return done.ok() ? "" : done.error();
-  }
+  void lua(const std::string& code) { ASSERT_TRUE(testsupport::runsLua(*env, code)); }
+  std::string luaError(const std::string& code) { return testsupport::luaErrorOf(*env, code); }
 
   testsupport::LogCapture log;
   engine::testing::World world;

@@ -5,6 +5,7 @@
 #include "platform/sdks/Scenario.h"
 #include "shell/core/lua_core.h"
 #include "shell/sdk/lua_sdk.h"
+#include "support/LuaChunk.h"
 
 namespace sdktest {
 namespace {
@@ -41,10 +42,7 @@ SdkTest::~SdkTest() {
   if (env) env->dispose();
 }
 
-void SdkTest::run(const std::string& code) {
-  auto done = env->doString(code, "test");
-  ASSERT_TRUE(done) << done.error();
-}
+void SdkTest::run(const std::string& code) { ASSERT_TRUE(testsupport::runsLua(*env, code)); }
 
 std::string SdkTest::text(const std::string& code) {
   auto value = env->evaluate(code, "test");

@@ -12,6 +12,7 @@
 #include "shell/ui/UILocalize.h"
 #include "shell/ui/lua_ui.h"
 #include "support/LogCapture.h"
+#include "support/LuaChunk.h"
 
 using shell::UGUISpriteAnimation;
 using shell::UILocalize;
@@ -33,10 +34,7 @@ class LocalizeTest : public ::testing::Test {
     UILocalize::Clear();
     UGUISpriteAnimation::ClearSpriteGroups();
   }
-  void lua(const std::string& code) {
-    auto done = env->doString(code, "test");
-    ASSERT_TRUE(done.ok()) << done.error();
-  }
+  void lua(const std::string& code) { ASSERT_TRUE(testsupport::runsLua(*env, code)); }
   // A label object with `texts` labels (the first rich when `rich`) and a UILocalize of `key`.
   std::vector<ui::Text*> label(const std::string& key, int texts = 1, bool rich = false) {
     auto* go = engine::GameObject::Create("label");

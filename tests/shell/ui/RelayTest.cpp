@@ -1,6 +1,9 @@
 #include <gtest/gtest.h>
 
+#include "platform/assets/AssetBundle.h"
+#include "platform/assets/AssetTestSupport.h"
 #include "platform/engine/Layers.h"
+#include "platform/engine/Transform.h"
 #include "platform/engine_lua/EngineClasses.h"
 #include "platform/luavm/Env.h"
 #include "platform/ui/UiFixture.h"
@@ -10,10 +13,8 @@
 #include "shell/ui/GuideHitzoneLayerCast.h"
 #include "shell/ui/PointerEventHander.h"
 #include "shell/ui/lua_ui.h"
-#include "platform/assets/AssetBundle.h"
-#include "platform/assets/AssetTestSupport.h"
-#include "platform/engine/Transform.h"
 #include "support/LogCapture.h"
+#include "support/LuaChunk.h"
 
 namespace {
 
@@ -41,10 +42,7 @@ class RelayTest : public uitest::UiTest {
       end
     )");
   }
-  void lua(const std::string& code) {
-    auto done = env->doString(code, "test");
-    ASSERT_TRUE(done.ok()) << done.error();
-  }
+  void lua(const std::string& code) { ASSERT_TRUE(testsupport::runsLua(*env, code)); }
   luavm::Table table(const std::string& code) {
     lua("made = " + code);
     return *env->getGlobal<luavm::Table>("made");

@@ -11,6 +11,7 @@
 #include "platform/ui/GUI.h"
 #include "shell/lua/lua_bridges.h"
 #include "support/LogCapture.h"
+#include "support/LuaChunk.h"
 
 using shell::SRDebugPanel;
 
@@ -46,10 +47,7 @@ class SRDebugPanelTest : public ::testing::Test {
   }
   ~SRDebugPanelTest() override { ui::GUI::reset(); }
 
-  void lua(const std::string& code) {
-    auto done = env->doString(code, "test");
-    ASSERT_TRUE(done.ok()) << done.error();
-  }
+  void lua(const std::string& code) { ASSERT_TRUE(testsupport::runsLua(*env, code)); }
   std::string changes() {
     lua("joined = table.concat(changes, ' ') changes = {}");
     return env->getGlobal<std::string>("joined").value_or("?");

@@ -7,6 +7,8 @@
 #include "platform/engine/Transform.h"
 #include "platform/engine_lua/EngineClasses.h"
 #include "platform/luavm/Env.h"
+#include "platform/render/Renderer.h"
+#include "platform/ui/Image.h"
 #include "platform/ui/RectMask2D.h"
 #include "platform/ui/ScrollRect.h"
 #include "platform/ui/Text.h"
@@ -15,10 +17,9 @@
 #include "shell/lua/ObjectsExporter.h"
 #include "shell/ui/UILocalize.h"
 #include "shell/ui/lua_ui.h"
-#include "platform/render/Renderer.h"
-#include "platform/ui/Image.h"
 #include "support/ImageCompare.h"
 #include "support/LogCapture.h"
+#include "support/LuaChunk.h"
 
 using shell::VirtualList;
 using Layout = VirtualList::VirtualListLayoutType;
@@ -53,14 +54,8 @@ class VirtualListTest : public uitest::UiTest {
   }
   void TearDown() override { shell::UILocalize::Clear(); }
 
-  void lua(const std::string& code) {
-    auto done = env->doString(code, "test");
-    ASSERT_TRUE(done.ok()) << done.error();
-  }
-  std::string luaError(const std::string& code) {
-    auto done = env->doString(code, "test");
-    return done.ok() ? "" : done.error();
-  }
+  void lua(const std::string& code) { ASSERT_TRUE(testsupport::runsLua(*env, code)); }
+  std::string luaError(const std::string& code) { return testsupport::luaErrorOf(*env, code); }
   // The calls since the last look, joined by spaces, without the value reports.
   std::string calls(bool withValues = false) {
     lua(std::string("local out = {} for _, c in ipairs(calls) do if ") + (withValues ? "true" : "c ~= 'value'") +

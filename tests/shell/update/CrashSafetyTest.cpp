@@ -70,13 +70,25 @@ int trialCount() {
   return trials > 0 ? trials : 20;
 }
 
-TEST(CrashSafetyTest, AnUpdateKilledAtAnyPointLeavesSoundContentAndTheNextUpdateCompletes) {
+// A device as the update children see it: its package and data folders, and the content server.
+struct Device {
+  Device() {
+    engine::Application::setVersion("1.0.0");
+    engine::Application::setStreamingAssetsPath(package);
+    engine::Application::setPersistentDataPath(persistent);
+  }
   engine::testing::World world;
-  engine::Application::setVersion("1.0.0");
   ContentServer server;
-  testsupport::TempDir device;
-  const std::string persistent = device / "persistent";
-  const std::string package = device / "package";
+  testsupport::TempDir folder;
+  const std::string persistent = folder / "persistent";
+  const std::string package = folder / "package";
+};
+
+TEST(CrashSafetyTest, AnUpdateKilledAtAnyPointLeavesSoundContentAndTheNextUpdateCompletes) {
+  Device device;
+  auto& server = device.server;
+  const std::string& persistent = device.persistent;
+  const std::string& package = device.package;
 
   // The package holds version 1; the server offers version 2, which changes most files and adds some.
   std::vector<Content> shipped, published;
@@ -89,8 +101,6 @@ TEST(CrashSafetyTest, AnUpdateKilledAtAnyPointLeavesSoundContentAndTheNextUpdate
     published.push_back(Content::bundle("b" + std::to_string(i), randomBytes(300000, 9000 + i)));
   server.publish(2, published);
   server.gateway(gatewayJson(2));
-  engine::Application::setStreamingAssetsPath(package);
-  engine::Application::setPersistentDataPath(persistent);
   shipChecklist(1, shipped);
   for (const auto& file : shipped) writeFile(package + "/" + file.serverPath(), file.bytes);
   const std::string gateway = shell::MyAppInfo::gatewayRoot;
@@ -135,19 +145,15 @@ TEST(CrashSafetyTest, AnUpdateKilledAtAnyPointLeavesSoundContentAndTheNextUpdate
 }
 
 TEST(CrashSafetyTest, TheDamagedRecordSurvivesAnUpdateKilledAtAnyPoint) {
-  engine::testing::World world;
-  engine::Application::setVersion("1.0.0");
-  ContentServer server;
-  testsupport::TempDir device;
-  const std::string persistent = device / "persistent";
-  const std::string package = device / "package";
+  Device device;
+  auto& server = device.server;
+  const std::string& persistent = device.persistent;
+  const std::string& package = device.package;
   std::vector<Content> files;
   for (int i = 0; i < 40; ++i) files.push_back(Content::script("s" + std::to_string(i), randomBytes(4096, 300 + i)));
   files.push_back(Content::bundle("big", randomBytes(2 << 20, 7)));
   server.publish(2, files);
   server.gateway(gatewayJson(2));
-  engine::Application::setStreamingAssetsPath(package);
-  engine::Application::setPersistentDataPath(persistent);
   shipChecklist(1, {});
   const std::string gateway = shell::MyAppInfo::gatewayRoot;
   // The same version is installed, with two files damaged and recorded: only they are fetched.
